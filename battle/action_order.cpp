@@ -1,0 +1,141 @@
+#include "battle/action_order.h"
+
+#include "battle/combatant.h"
+#include "battle/command_input.h"
+#include "battle/tables.h"
+#include "frame/sfmt.h"
+
+ActionSlot ActionSlots[ActionSlotCount];
+
+namespace {
+
+constexpr int FirstEnemySlot = 5;
+
+const SkillEntry* SkillOfMemberSlot(int member)
+{
+    return FindSlotSkill(Party[member], ActionSlots[member].skillSlot);
+}
+
+}  // namespace
+
+void BuildActionOrder()
+{
+    for (int i = 0; i < ActionSlotCount; ++i) {
+        ActionSlots[i] = ActionSlot{};
+        ActionSlots[i].done = 1;
+        ActionSlots[i].slotNumber = i;
+        ActionSlots[i].initiative = -1;
+    }
+
+    for (int i = 0; i < PartySize; ++i) {
+        ActionSlot& a = ActionSlots[i];
+        const Combatant& m = Party[i];
+        if (m.hp <= 0) {
+            // A fallen member (or an empty place) keeps a slot that never runs.
+            a.used = 1;
+            a.done = 1;
+            a.side = 0;
+            a.index = i;
+            a.kind = ActionAttack;
+            a.skillSlot = 0;
+            a.target = 0;
+            a.initiative = -1;
+        } else if (m.maxHp > 0) {
+            const CommandSlot& c = CommandSlots[i];
+            a.used = 1;
+            a.done = 0;
+            a.side = 0;
+            a.index = i;
+            a.kind = c.commandCursor;
+            a.skillSlot = c.skillCursor;
+            a.target = c.target;
+            a.initiative = 1;
+        }
+    }
+
+    // Dead enemies still get their slot; it comes up and is skipped in play.
+    for (int k = 0; k < EnemySlotCount; ++k) {
+        if (Enemies[k].maxHp <= 0) continue;
+        ActionSlot& a = ActionSlots[FirstEnemySlot + k];
+        a.used = 1;
+        a.done = 0;
+        a.side = 1;
+        a.index = k;
+        a.kind = ActionAttack;
+        a.skillSlot = 0;
+        a.target = 0;
+        a.initiative = 1;
+    }
+
+    ApplyChainFollow();
+    SetRoundStances();
+    SortByInitiative();
+}
+
+void ApplyChainFollow()
+{
+    int leader = -1;
+    for (int i = 0; i < PartySize && leader < 0; ++i) {
+        if (Party[i].maxHp <= 0 || ActionSlots[i].kind != ActionSkill) continue;
+        const SkillEntry* skill = SkillOfMemberSlot(i);
+        if (skill != nullptr && (skill->chainFlags & ChainSkillBit) != 0) leader = i;
+    }
+    if (leader < 0) return;
+
+    for (int i = 0; i < PartySize; ++i) {
+        if (i == leader || Party[i].maxHp <= 0) continue;
+        ActionSlots[i].kind = ActionChainFollow;
+        ActionSlots[i].skillSlot = 0;
+        ActionSlots[i].target = 0;
+    }
+}
+
+void SetRoundStances()
+{
+    for (int i = 0; i < PartySize; ++i) {
+        Combatant& m = Party[i];
+        if (m.maxHp <= 0) continue;
+        m.status[StatusParry] = 0;
+        m.status[StatusGuard] = 0;
+        if (ActionSlots[i].kind == ActionGuard) m.status[StatusGuard] = 1;
+        if (ActionSlots[i].kind == ActionSkill) {
+            const SkillEntry* skill = SkillOfMemberSlot(i);
+            if (skill != nullptr && skill->effect == SkillParry) m.status[StatusParry] = 1;
+        }
+    }
+}
+
+void SortByInitiative()
+{
+    for (ActionSlot& a : ActionSlots) {
+        if (a.initiative < 0) continue;
+        const Combatant& c = a.side == 0 ? Party[a.index] : Enemies[a.index];
+        const int h = GetEffectiveStat(c, StatAgi) / 2;
+        const uint32_t r = SfmtNext32();
+        a.initiative = h + static_cast<int>(r % static_cast<uint32_t>(h + 1));
+    }
+
+    // Bubble sort: stable, so ties keep members before enemies, low index first.
+    for (int i = 0; i < ActionSlotCount - 1; ++i) {
+        for (int j = ActionSlotCount - 1; j > i; --j) {
+            if (ActionSlots[j - 1].initiative < ActionSlots[j].initiative) {
+                const ActionSlot t = ActionSlots[j - 1];
+                ActionSlots[j - 1] = ActionSlots[j];
+                ActionSlots[j] = t;
+            }
+        }
+    }
+}
+
+ActionSlot* NextPendingAction()
+{
+    for (ActionSlot& a : ActionSlots) {
+        if (a.used == 1 && a.done == 0) return &a;
+    }
+    return nullptr;
+}
+
+void ResetActionOrderState()
+{
+    for (ActionSlot& a : ActionSlots) a = ActionSlot{};
+}

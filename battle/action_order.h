@@ -1,0 +1,36 @@
+// The turn's 40 action slots in initiative order.
+#pragma once
+
+#include <cstdint>
+
+enum ActionKind {
+    ActionAttack = 0,
+    ActionSkill = 1,
+    ActionGuard = 2,
+    ActionChainFollow = 4,
+    ActionStaggered = 5,
+};
+
+struct ActionSlot {
+    int32_t used;
+    int32_t done;
+    int32_t side;          // 0 hero, 1 enemy
+    int32_t index;         // into Party or Enemies
+    int32_t kind;          // an ActionKind
+    int32_t skillSlot;
+    int32_t target;
+    int32_t initiative;    // -1 takes no part
+    int32_t slotNumber;
+    int32_t frameCounter;
+};
+
+constexpr int ActionSlotCount = 40;
+extern ActionSlot ActionSlots[ActionSlotCount];
+
+void BuildActionOrder();
+void ApplyChainFollow();
+void SetRoundStances();
+void SortByInitiative();
+ActionSlot* NextPendingAction();
+
+void ResetActionOrderState();

@@ -1,0 +1,108 @@
+#include "battle/battle_scene.h"
+
+#include "battle/battle_draw.h"
+#include "battle/combatant.h"
+#include "battle/command_input.h"
+#include "battle/ending.h"
+#include "battle/phases.h"
+#include "battle/movement.h"
+#include "battle/waves.h"
+#include "frame/buttons.h"
+#include "frame/effects.h"
+#include "frame/main_loop.h"
+#include "frame/message_log.h"
+#include "frame/sound.h"
+#include "platform/kit.h"
+
+int32_t SceneFrames = 0;
+
+namespace {
+
+constexpr int TimeLimitFrames = 5000;   // 100 seconds at 50 frames a second
+constexpr double WalkInStep = 7;
+
+}  // namespace
+
+void UpdateBattle()
+{
+    // The clock stands still while the game over or the final victory shows.
+    if (!IsBattleOver()) ++FrameCount;
+
+    if (EasyMode == 0 && FrameCount >= TimeLimitFrames) {
+        StopCurrentMusic();
+        PlaySoundId(SoundTimeOver);
+        Scene = SceneTimeOver;
+        SceneFrames = 0;
+        return;
+    }
+    if (Buttons[ButtonD].pressed) {
+        StopCurrentMusic();
+        Scene = SceneTitle;
+        SceneFrames = 0;
+        return;
+    }
+
+    if (FlashTimer > 0) --FlashTimer;
+    RunPhases();
+    UpdateEffects();
+    UpdateMessages();
+}
+
+void RunWalkInPhase()
+{
+    bool allArrived = true;
+    for (Combatant& m : Party) {
+        if (m.maxHp == 0) continue;
+        if (StepToward(m, m.homeX, m.homeY, WalkInStep) == 0) allArrived = false;
+    }
+    for (Combatant& e : Enemies) {
+        if (e.maxHp == 0) continue;
+        if (StepToward(e, e.homeX, e.homeY, WalkInStep) == 0) allArrived = false;
+    }
+    if (allArrived) {
+        PushMessageColored(11, "Let's Rock!");
+        DisablePhase(PhaseWalkIn);
+        EnablePhase(PhaseCommandInput);
+        ResetCommandSlots();
+    }
+}
+
+void RunFinalVictoryPhase()
+{
+    const int c = Phases[PhaseFinalVictory].frameCounter;
+    if (c == 4) {
+        PushMessageColored(11, "あなたは破壊神を打ち倒した！");
+        PushMessageColored(11, "滅びの魔法はうち消された！");
+    }
+    if (c >= 90) {
+        DisablePhase(PhaseFinalVictory);
+        SceneFrames = 0;
+        Scene = SceneEnding;
+        EndingScroll = 0.0;
+        PlayMusicFile("musu_hap.mp3", 3);
+    }
+}
+
+void RunNextWavePhase()
+{
+    if (Phases[PhaseNextWave].frameCounter > 20) {
+        ++WaveNumber;
+        DisablePhase(PhaseNextWave);
+        EnablePhase(PhaseWalkIn);
+        SpawnWave(WaveNumber);
+    }
+}
+
+void RunGameOverPhase()
+{
+    const int c = Phases[PhaseGameOver].frameCounter;
+    if (c > 50 && (Buttons[ButtonZ].pressed || Buttons[ButtonX].pressed)) {
+        DisablePhase(PhaseGameOver);
+        Scene = SceneTitle;
+        FrameCount = 0;
+    }
+    // Independent of the return above: a press in frame 100 still adds it.
+    if (c == 100) PushMessage("またがんばってね");
+}
+
+void ResetBattleSceneState() { SceneFrames = 0; }

@@ -1,0 +1,66 @@
+// Hero and enemy records, their skills and the queries shared by the battle.
+#pragma once
+
+#include <cstdint>
+
+#include "battle/tables.h"
+
+enum StatusId {
+    StatusStun = 0, StatusAfterHeal, StatusFire, StatusTaunt,
+    StatusParry, StatusWard, StatusDoubleAttack, StatusGuard,
+};
+constexpr int StatusCount = 8;
+
+enum StatIndex { StatAtk = 0, StatDef = 1, StatAgi = 2, StatTec = 3 };
+
+// Target ids: 0-4 a party member, 5-10 an enemy (index = id - 5).
+constexpr int TargetIdParty = -2;
+constexpr int TargetIdEnemies = -3;
+constexpr int TargetIdUnset = -4;
+
+struct SkillSlot {
+    int32_t used;
+    int32_t skillId;
+    int32_t usesLeft;   // -1 unlimited
+};
+
+constexpr int SkillSlotCount = 15;
+
+struct Combatant {
+    char name[128];
+    int32_t tile;
+    int32_t side;          // 0 hero, 1 enemy
+    int32_t classOrKind;
+    int32_t hp;
+    int32_t maxHp;         // 0: the record is empty
+    int32_t turnCount;
+    int32_t baseStats[4];
+    int32_t statBonus[4];
+    int32_t status[StatusCount];
+    SkillSlot skills[SkillSlotCount];
+    double homeX, homeY;
+    double x, y;
+    double approachX, approachY;
+    int32_t shakeTimer;
+    int32_t actFlashTimer;
+    char profile[512];
+};
+
+constexpr int PartySize = 5;
+constexpr int EnemySlotCount = 6;
+extern Combatant Party[PartySize];
+extern Combatant Enemies[EnemySlotCount];
+
+void InitPartyRecord(const UnitTemplate& row, Combatant& hero);
+void InitEnemyRecord(const UnitTemplate& row, Combatant& enemy);
+void GrantClassSkills(Combatant& hero);
+void GiveSkill(Combatant& record, int skill);
+int GetEffectiveStat(const Combatant& record, int stat);
+bool IsDown(const Combatant& record);
+bool IsPartyEmpty();
+const SkillEntry* FindSlotSkill(const Combatant& record, int slot);   // null for a free slot
+const SkillEntry* GetSlotSkill(const Combatant& record, int slot);
+int CountSkills(const Combatant& record);
+void FormatStatusLine(char* out, const Combatant& record);            // out holds at least 57 bytes
+
+void ResetCombatantsState();

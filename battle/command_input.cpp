@@ -1,0 +1,210 @@
+#include "battle/command_input.h"
+
+#include <cstdio>
+
+#include "battle/action_order.h"
+#include "battle/combatant.h"
+#include "battle/phases.h"
+#include "battle/tables.h"
+#include "frame/buttons.h"
+#include "frame/main_loop.h"
+#include "frame/message_log.h"
+#include "frame/sound.h"
+#include "frame/text.h"
+#include "platform/kit.h"
+
+CommandSlot CommandSlots[5];
+
+namespace {
+
+// The skill menu shows the used slots from slot 0 up to the first free one.
+constexpr int SkillMenuRows = 12;
+constexpr int SkillRowBytes = 127;
+
+bool IsAlive(const Combatant& c) { return c.hp > 0; }
+
+const SkillEntry* SkillOfId(int id)
+{
+    if (id < 0 || id >= SkillCount) return nullptr;
+    return &SkillTable[id];
+}
+
+void RunCommandList(CommandSlot& slot, int delta, bool ok, bool cancel)
+{
+    slot.commandCursor += delta;
+    if (slot.commandCursor < 0) slot.commandCursor = 0;
+    if (slot.commandCursor > 2) slot.commandCursor = 2;
+
+    if (ok) {
+        switch (slot.commandCursor) {
+        case 0:
+            EnablePhase(PhaseTargetChoice);
+            slot.target = TargetIdUnset;
+            PushMessage("アタックを選択！");
+            break;
+        case 2:
+            slot.target = slot.member;
+            slot.confirmed = 1;
+            PushMessage("ガードを選択！");
+            break;
+        default:
+            slot.menuLevel = 1;
+            break;
+        }
+        PlaySoundId(SoundConfirm);
+    } else if (cancel) {
+        slot.confirmed = 0;
+        const int p = FindPreviousLivingMember(slot.member);
+        CommandSlots[p].confirmed = 0;
+        CommandSlots[p].menuLevel = 0;
+        PushMessage("Canceled");
+    }
+}
+
+void RunSkillList(CommandSlot& slot, int delta, bool ok, bool cancel)
+{
+    const Combatant& hero = Party[slot.member];
+    const int n = CountSkills(hero);
+    slot.skillCursor += delta;
+    if (slot.skillCursor < 0) slot.skillCursor = n - 1;
+    if (slot.skillCursor > n - 1) slot.skillCursor = 0;
+    if (n <= 0) slot.skillCursor = 0;
+
+    if (ok) {
+        const int uses = (slot.skillCursor < SkillSlotCount) ? hero.skills[slot.skillCursor].usesLeft : 0;
+        if (uses == -1 || uses > 0) {
+            EnablePhase(PhaseTargetChoice);
+            slot.target = TargetIdUnset;
+            PlaySoundId(SoundConfirm);
+        } else {
+            PushMessage("それは回数が切れている");
+        }
+    }
+    if (cancel) slot.menuLevel = 0;
+}
+
+void DrawSkillList(const CommandSlot& slot, const Combatant& hero)
+{
+    char rows[SkillMenuRows][SkillRowBytes];
+    const char* items[SkillMenuRows + 1];
+    const char* description = nullptr;
+    int count = 0;
+    for (int j = 0; j < SkillMenuRows && hero.skills[j].used != 0; ++j) {
+        const SkillEntry* skill = SkillOfId(hero.skills[j].skillId);
+        char uses[16];
+        if (hero.skills[j].usesLeft == -1) {
+            std::snprintf(uses, sizeof uses, "--");
+        } else {
+            std::snprintf(uses, sizeof uses, "%2d", hero.skills[j].usesLeft);
+        }
+        const char* name = (skill != nullptr && skill->name != nullptr) ? skill->name : "";
+        std::snprintf(rows[j], SkillRowBytes, "%16s %s", name, uses);
+        items[count++] = rows[j];
+        if (j == slot.skillCursor && skill != nullptr) description = skill->description;
+    }
+    items[count] = nullptr;
+    PutMenuList(160, 52, items, slot.skillCursor);
+    if (description != nullptr) {
+        SelectTextColor(1);
+        PutText(32, 210, description);
+    }
+}
+
+}  // namespace
+
+void ResetCommandSlots()
+{
+    for (int i = 0; i < 5; ++i) {
+        CommandSlots[i] = CommandSlot{};
+        CommandSlots[i].member = i;
+    }
+}
+
+void ClearCommandFlags()
+{
+    for (CommandSlot& s : CommandSlots) {
+        s.confirmed = 0;
+        s.menuLevel = 0;
+    }
+}
+
+int FindAwaitingCommand()
+{
+    for (int i = 0; i < 5; ++i) {
+        if (CommandSlots[i].confirmed == 0 && IsAlive(Party[i])) return i;
+    }
+    return -1;
+}
+
+CommandSlot* GetCurrentCommandSlot()
+{
+    const int i = FindAwaitingCommand();
+    return i < 0 ? nullptr : &CommandSlots[i];
+}
+
+int FindPreviousLivingMember(int n)
+{
+    if (n <= 0) return 0;
+    if (n > 5) n = 5;
+    for (int i = n - 1; i >= 0; --i) {
+        if (IsAlive(Party[i])) return i;
+    }
+    return 0;
+}
+
+void RunCommandPhase()
+{
+    CommandSlot* slot = GetCurrentCommandSlot();
+    if (slot == nullptr) {
+        PushMessage("全員のコマンドを選んだ");
+        BuildActionOrder();
+        DisablePhase(PhaseCommandInput);
+        EnablePhase(PhaseExecution);
+        return;
+    }
+
+    int delta = 0;
+    if (Buttons[ButtonDown].pressed) delta = 1;
+    if (Buttons[ButtonUp].pressed) delta = -1;
+    const bool ok = Buttons[ButtonX].pressed != 0;
+    const bool cancel = Buttons[ButtonZ].pressed != 0 && !ok;
+
+    if (slot->menuLevel == 0) {
+        RunCommandList(*slot, delta, ok, cancel);
+    } else if (slot->menuLevel == 1) {
+        RunSkillList(*slot, delta, ok, cancel);
+    }
+}
+
+void DrawCommandWindow()
+{
+    const int i = FindAwaitingCommand();
+    if (i < 0) return;
+    const CommandSlot& slot = CommandSlots[i];
+    const Combatant& hero = Party[i];
+
+    SetBlendMode(1, 128);
+    DrawRectBox(94, 38, 288, 120, MakeColor(64, 64, 255), 1);
+    SetBlendMode(0, 0);
+
+    if (hero.tile >= 0 && hero.tile < 20) DrawGraphAt(96, 40, PartyTiles[hero.tile], 1);
+
+    SelectTextColor(1);
+    PutTextCentered(160, 40, hero.name);
+    SelectTextColor(1);
+
+    if (slot.menuLevel == 0) {
+        PutMenuList(160, 52, CommandNames, slot.commandCursor);
+        SelectTextColor(1);
+        char line[256];
+        FormatStatusLine(line, hero);
+        PutText(32, 210, line);
+    } else if (slot.menuLevel == 1) {
+        DrawSkillList(slot, hero);
+    }
+}
+
+void ResetCommandInputState()
+{
+    for (CommandSlot& s : CommandSlots) s = CommandSlot{};
+}

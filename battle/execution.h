@@ -1,0 +1,7 @@
+// The execution phase: actions in order, then the wave's outcome.
+#pragma once
+
+void RunExecutePhase();
+int IsPartyDefeated();
+int AreEnemiesDefeated();
+void SettleWaveVictory();

@@ -1,0 +1,167 @@
+#include "battle/target_choice.h"
+
+#include <cstdio>
+
+#include "battle/combatant.h"
+#include "battle/command_input.h"
+#include "battle/phases.h"
+#include "battle/tables.h"
+#include "frame/buttons.h"
+#include "frame/sound.h"
+#include "frame/text.h"
+#include "platform/kit.h"
+
+namespace {
+
+constexpr int FirstEnemyId = 5;
+constexpr int LastEnemyId = 10;
+
+int WrapMember(int t)
+{
+    if (t < 0) return PartySize - 1;
+    if (t > PartySize - 1) return 0;
+    return t;
+}
+
+int WrapEnemyId(int t)
+{
+    if (t < FirstEnemyId) return LastEnemyId;
+    if (t > LastEnemyId) return FirstEnemyId;
+    return t;
+}
+
+// Every search below visits each entry at most once; the checks before it
+// guarantee a hit, the bound only keeps a broken record set from hanging us.
+void MoveToAlly(CommandSlot& slot, int step)
+{
+    const int dir = step < 0 ? -1 : 1;
+    int t = WrapMember(slot.target + step);
+    for (int tries = 0; tries < PartySize; ++tries) {
+        if (Party[t].maxHp > 0) {
+            slot.target = t;
+            return;
+        }
+        t = WrapMember(t + dir);
+    }
+}
+
+void MoveToEnemy(CommandSlot& slot, int step)
+{
+    const int dir = step < 0 ? -1 : 1;
+    int t = WrapEnemyId(slot.target + step);
+    for (int tries = 0; tries < EnemySlotCount; ++tries) {
+        if (Enemies[t - FirstEnemyId].hp > 0) {
+            slot.target = t;
+            return;
+        }
+        t = WrapEnemyId(t + dir);
+    }
+}
+
+int TargetKindOf(const CommandSlot& slot)
+{
+    if (slot.commandCursor != 1) return TargetOneEnemy;
+    const SkillEntry* skill = GetSlotSkill(Party[slot.member], slot.skillCursor);
+    return skill != nullptr ? skill->targetKind : -1;
+}
+
+}  // namespace
+
+int NoEnemyAlive()
+{
+    for (const Combatant& e : Enemies) {
+        if (e.hp > 0) return 0;
+    }
+    return 1;
+}
+
+void MoveTargetCursor(CommandSlot& slot, int kind, int step)
+{
+    switch (kind) {
+    case TargetSelf:
+        if (!IsPartyEmpty()) slot.target = slot.member;
+        break;
+    case TargetOneAlly:
+        if (!IsPartyEmpty()) MoveToAlly(slot, step);
+        break;
+    case TargetAllAllies:
+        slot.target = TargetIdParty;
+        break;
+    case TargetOneEnemy:
+        if (!NoEnemyAlive()) MoveToEnemy(slot, step);
+        break;
+    case TargetAllEnemies:
+        slot.target = TargetIdEnemies;
+        break;
+    default:
+        break;
+    }
+}
+
+void RunTargetPhase()
+{
+    CommandSlot* slot = GetCurrentCommandSlot();
+    if (slot == nullptr) {
+        DisablePhase(PhaseTargetChoice);
+        return;
+    }
+
+    int step = 0;
+    if (Buttons[ButtonDown].pressed) step = 1;
+    if (Buttons[ButtonUp].pressed) step = -1;
+    const bool confirm = Buttons[ButtonX].pressed != 0;
+    const bool cancel = Buttons[ButtonZ].pressed != 0 && !confirm;
+
+    if (cancel) {
+        DisablePhase(PhaseTargetChoice);
+        return;
+    }
+
+    MoveTargetCursor(*slot, TargetKindOf(*slot), step);
+
+    if (confirm) {
+        PlaySoundId(SoundConfirm);
+        slot->confirmed = 1;
+        DisablePhase(PhaseTargetChoice);
+    }
+}
+
+void DrawTargetFrame(const Combatant& combatant)
+{
+    const int s = combatant.side == 1 ? 64 : 32;
+    const int x = static_cast<int>(combatant.x);
+    const int y = static_cast<int>(combatant.y);
+    DrawRectBox(x - 1, y - 1, x + s + 2, y + s + 2, MakeColor(255, 255, 0), 0);
+}
+
+void DrawTargetPanel()
+{
+    const CommandSlot* slot = GetCurrentCommandSlot();
+    if (slot == nullptr) return;
+    const int target = slot->target;
+    char line[256];
+
+    if (target == TargetIdParty) {
+        for (const Combatant& m : Party) {
+            if (m.maxHp > 0) DrawTargetFrame(m);
+        }
+    } else if (target == TargetIdEnemies) {
+        for (const Combatant& e : Enemies) {
+            if (e.hp > 0) DrawTargetFrame(e);
+        }
+    } else if (target >= FirstEnemyId && target <= LastEnemyId) {
+        const Combatant& e = Enemies[target - FirstEnemyId];
+        DrawTargetFrame(e);
+        SelectTextColor(1);
+        PutText(32, 200, e.name);
+        std::snprintf(line, sizeof line, "HP:%d/%d  %s", e.hp, e.maxHp, e.profile);
+        PutText(32, 212, line);
+    } else if (target >= 0 && target < PartySize) {
+        const Combatant& m = Party[target];
+        DrawTargetFrame(m);
+        SelectTextColor(1);
+        PutText(32, 200, m.name);
+        std::snprintf(line, sizeof line, "HP:%d/%d", m.hp, m.maxHp);
+        PutText(32, 212, line);
+    }
+}

@@ -1,0 +1,3 @@
+#include "battle/time_over.h"
+void UpdateTimeOver() {}
+void DrawTimeOver() {}

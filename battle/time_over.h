@@ -1,0 +1,5 @@
+// The time-over scene.
+#pragma once
+
+void UpdateTimeOver();
+void DrawTimeOver();

@@ -1,0 +1,35 @@
+#include "frame/buttons.h"
+
+#include "platform/kit.h"
+
+ButtonState Buttons[ButtonCount];
+const int KeyCodes[ButtonCount] = {203, 205, 200, 208, 44, 45, 46, 30, 32};
+const int PadBitsOf[ButtonCount] = {0x2, 0x4, 0x8, 0x1, 0x10, 0x20, 0x40, 0x80, 0x200};
+
+void UpdateButtons()
+{
+    for (ButtonState& b : Buttons) b.down = 0;
+    for (int i = 0; i < ButtonCount; ++i) {
+        if (IsKeyDown(KeyCodes[i]) != 0) Buttons[i].down = 1;
+    }
+    const int pad = GetPadBits(1);
+    for (int i = 0; i < ButtonCount; ++i) {
+        if ((pad & PadBitsOf[i]) != 0) Buttons[i].down = 1;
+    }
+    for (ButtonState& b : Buttons) {
+        b.pressed = 0;
+        b.released = 0;
+        if (b.down) {
+            if (!b.wasDown) b.pressed = 1;
+            b.wasDown = 1;
+        } else {
+            if (b.wasDown) b.released = 1;
+            b.wasDown = 0;
+        }
+    }
+}
+
+void ResetButtonsState()
+{
+    for (ButtonState& b : Buttons) b = ButtonState{};
+}

@@ -1,0 +1,32 @@
+// The message log: 32 lines at the left edge that drift up and expire.
+#pragma once
+
+#include <cstdint>
+
+struct MessageLine {
+    int32_t used;
+    int32_t colour;
+    int32_t age;
+    char text[260];
+    double y;
+};
+
+constexpr int MessageLineCount = 32;
+extern MessageLine MessageLog[MessageLineCount];
+
+void ClearMessages();
+void PushMessageColored(int colour, const char* text);
+void PushMessage(const char* text);
+void PushMessageFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void UpdateMessages();
+void DrawMessages();
+
+MessageLine* TakeFreeMessageLine();
+double GetLowestMessageY();
+void ShiftMessages(double d);
+
+// Called for every line that is actually added (the runner's trace).
+using MessagePushHookFn = void (*)(int colour, const char* text);
+extern MessagePushHookFn MessagePushHook;
+
+void ResetMessageLogState();

@@ -1,0 +1,22 @@
+// The star field behind the select and battle scenes.
+#pragma once
+
+#include <cstdint>
+
+struct Star {
+    int32_t used;
+    double x, y;
+    double vx, vy;
+};
+
+constexpr int StarPoolSize = 512;
+extern Star StarPool[StarPoolSize];
+extern unsigned int StarColor;
+extern int32_t StarFrames;
+
+void ResetStars();
+void UpdateStars();
+void DrawStars();
+Star* TakeFreeStar();
+
+void ResetStarsState();

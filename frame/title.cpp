@@ -1,0 +1,3 @@
+#include "frame/title.h"
+void UpdateTitle() {}
+void DrawTitle() {}

@@ -1,0 +1,5 @@
+// The title scene.
+#pragma once
+
+void UpdateTitle();
+void DrawTitle();

@@ -1,0 +1,54 @@
+// Control of the test backend: scripted input, a fake clock, recorded calls
+// and optional real pixels. Linked only into tests and the headless runner.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testkit {
+
+// One recorded kit call. `op` is the operation's name ("DrawTextAt",
+// "PlaySoundHandle", ...); `args` its integer arguments in order (doubles are
+// recorded in `reals`); `text` a text or file argument converted to UTF-8.
+struct Call {
+    std::string op;
+    std::vector<long long> args;
+    std::vector<double> reals;
+    std::string text;
+};
+
+// Back to the state of a fresh process: no images, sounds, keys, calls;
+// clock 0; start succeeds; window open; pixels off.
+void Reset();
+
+// Input for the following polls.
+void SetKeyDown(int scanCode, bool down);
+void ReleaseAllKeys();
+void SetPadBits(int bits);
+
+// Clock. GetMilliseconds returns the current time, then adds the auto step.
+void SetClock(int ms);
+void AdvanceClock(int ms);
+void SetClockAutoStep(int ms);
+
+// Failure injection and window state.
+void SetStartFails(bool fails);
+void SetWindowClosed(bool closed);
+
+// Recording.
+const std::vector<Call>& Calls();
+void ClearCalls();
+void SetRecording(bool on);                     // on after Reset
+std::vector<Call> CallsNamed(const std::string& op);
+
+// Real pixels: off by default. When on, every draw touches an off-screen
+// RGB565 frame, with the same drawing code as the window.
+void SetPixels(bool on);
+bool SavePng(const char* path);                 // the last flipped frame, 320x240 (or the screen size)
+unsigned int PixelAt(int x, int y);             // RGB565 of the last flipped frame
+int FlipCount();
+
+// Shift-JIS to UTF-8, as the kit reads texts.
+std::string SjisToUtf8(const char* sjis);
+
+}  // namespace testkit

@@ -1,0 +1,51 @@
+// Reading the readable data sources: lines, words, key=value pairs, and
+// errors that name the file and line so an authoring slip is easy to find.
+#pragma once
+
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace datagen {
+
+struct SourceLine {
+  std::string text;  // without the comment and surrounding blanks
+  int number = 0;    // 1-based line number in the file
+};
+
+class SourceError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reads a text file. Everything from a '#' to the end of a line is a comment;
+// blank lines are dropped. keepHash keeps '#' for files that use it as data.
+std::vector<SourceLine> ReadSourceLines(const std::string& path, bool keepHash = false);
+
+std::string ReadWholeFile(const std::string& path);
+void WriteWholeFile(const std::string& path, const std::string& bytes);
+void MakeDirectories(const std::string& path);
+
+std::vector<std::string> SplitWords(const std::string& text);
+bool StartsWith(const std::string& text, const std::string& prefix);
+
+// "name=value" words after the first few; unknown keys are an error so a
+// misspelt setting does not pass silently.
+class KeyValues {
+ public:
+  KeyValues(const std::vector<std::string>& words, size_t first, const std::string& where);
+  double Number(const std::string& key, double fallback) const;
+  std::string Text(const std::string& key, const std::string& fallback) const;
+  bool Has(const std::string& key) const { return values_.count(key) != 0; }
+  void CheckAllowed(const std::vector<std::string>& allowed) const;
+
+ private:
+  std::map<std::string, std::string> values_;
+  std::string where_;
+};
+
+[[noreturn]] void Fail(const std::string& path, int line, const std::string& message);
+double ParseNumber(const std::string& text, const std::string& where);
+
+}  // namespace datagen

@@ -1,5 +1,119 @@
 #include "battle/damage.h"
-void HitOrHealMember(Combatant&, int, int) {}
-void DamageEnemy(Combatant&, int) {}
-void HealEnemy(Combatant&, int) {}
-int ResolveEnemyTarget(int) { return -1; }
+
+#include <cstdint>
+#include <cstdio>
+
+#include "battle/combatant.h"
+#include "frame/effects.h"
+#include "frame/message_log.h"
+#include "frame/sfmt.h"
+#include "frame/sound.h"
+
+const int OutlineOffsets[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+
+namespace {
+
+constexpr int ColourBlack = 0;
+constexpr int ColourWhite = 1;
+constexpr int ColourLightRed = 12;
+constexpr int ColourCyan = 14;
+
+// An enemy's number: four black copies around it, then the coloured one on top.
+void SpawnOutlinedNumber(const Combatant& enemy, int colour, const char* text)
+{
+    const int px = static_cast<int>(enemy.x + 32);
+    const int py = static_cast<int>(enemy.y + 42);
+    for (const auto& offset : OutlineOffsets) {
+        SpawnFloatText(px + offset[0], py + offset[1], ColourBlack, text);
+    }
+    SpawnFloatText(px, py, colour, text);
+}
+
+}  // namespace
+
+void HitOrHealMember(Combatant& member, int amount, int heal)
+{
+    const int hpBefore = member.hp;
+    char text[128];
+    int colour;
+
+    if (amount == -1) {
+        colour = ColourWhite;
+        PlaySoundId(SoundMiss);
+        std::snprintf(text, sizeof text, "%s", "miss!");
+    } else {
+        // The number shows the blow as dealt, before a guard softens it.
+        std::snprintf(text, sizeof text, "%d", amount);
+        if (heal != 0) {
+            colour = ColourCyan;
+            member.hp += amount;
+            if (member.hp > member.maxHp) member.hp = member.maxHp;
+        } else {
+            colour = ColourLightRed;
+            int taken = amount;
+            if (member.status[StatusGuard] != 0) {
+                taken = taken < 3 ? 1 : taken * 2 / 3;
+            }
+            member.hp -= taken;
+            PlaySoundId(SoundMemberHit);
+        }
+    }
+
+    if (member.hp <= 0) {
+        // Only the blow that brings a standing member down is announced.
+        if (hpBefore > 0) PushMessageFormat("%sは倒れた", member.name);
+        member.hp = 0;
+    }
+
+    SpawnFloatText(member.x + 16, member.y + 30, colour, text);
+}
+
+void DamageEnemy(Combatant& enemy, int amount)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, "%d", amount);
+    SpawnOutlinedNumber(enemy, ColourWhite, text);
+
+    enemy.shakeTimer = 20;
+    for (int i = 0; i < 9; ++i) SpawnSparkle(enemy.x + 32, enemy.y + 32);
+    PlaySoundId(SoundEnemyHit);
+
+    // No check for an enemy already down: a second blow announces it again.
+    enemy.hp -= amount;
+    if (enemy.hp <= 0) {
+        enemy.hp = 0;
+        SpawnParticle(enemy.x + 32, enemy.y + 32, 0, 0, 80);
+        char line[256];
+        std::snprintf(line, sizeof line, "%sは倒れた", enemy.name);
+        PushMessageColored(ColourLightRed, line);
+    }
+}
+
+void HealEnemy(Combatant& enemy, int amount)
+{
+    if (enemy.hp <= 0) return;
+    enemy.hp += amount;
+    if (enemy.hp > enemy.maxHp) enemy.hp = enemy.maxHp;
+
+    char text[256];
+    std::snprintf(text, sizeof text, "%d", amount);
+    SpawnOutlinedNumber(enemy, ColourCyan, text);
+}
+
+int ResolveEnemyTarget(int targetId)
+{
+    if (targetId < 5 || targetId > 10) return -1;
+    const int chosen = targetId - 5;
+    if (Enemies[chosen].hp > 0) return chosen;
+
+    // The target is gone: pick one of the living with equal chance, one draw each.
+    int result = chosen;
+    uint32_t living = 0;
+    for (int j = 0; j < EnemySlotCount; ++j) {
+        if (Enemies[j].hp <= 0) continue;
+        ++living;
+        const uint32_t r = SfmtNext32();
+        if (r % living == 0) result = j;
+    }
+    return result;
+}

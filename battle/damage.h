@@ -3,6 +3,9 @@
 
 struct Combatant;
 
+// Where the four black copies that outline an enemy's number sit: (dx, dy).
+extern const int OutlineOffsets[4][2];
+
 void HitOrHealMember(Combatant& member, int amount, int heal);   // amount -1: a miss
 void DamageEnemy(Combatant& enemy, int amount);
 void HealEnemy(Combatant& enemy, int amount);

@@ -1,5 +1,113 @@
 #include "battle/execution.h"
-void RunExecutePhase() {}
-int IsPartyDefeated() { return 0; }
-int AreEnemiesDefeated() { return 0; }
-void SettleWaveVictory() {}
+
+#include "battle/action_order.h"
+#include "battle/combatant.h"
+#include "battle/command_input.h"
+#include "battle/damage.h"
+#include "battle/enemy_behaviour.h"
+#include "battle/party_actions.h"
+#include "battle/phases.h"
+#include "battle/waves.h"
+#include "frame/message_log.h"
+#include "platform/kit.h"
+
+namespace {
+
+constexpr int LastWave = 3;
+constexpr int AfterHealPerPreparation = 55;
+
+bool Stands(const Combatant& c)
+{
+    return c.maxHp > 0 && c.hp > 0;
+}
+
+// The turn is over either way: nothing of it may run on.
+void StopTurnPhases()
+{
+    DisablePhase(PhaseExecution);
+    DisablePhase(PhaseWalkIn);
+    DisablePhase(PhaseCommandInput);
+    DisablePhase(PhaseTargetChoice);
+}
+
+}  // namespace
+
+int IsPartyDefeated()
+{
+    for (const Combatant& member : Party) {
+        if (Stands(member)) return 0;
+    }
+    return 1;
+}
+
+int AreEnemiesDefeated()
+{
+    for (const Combatant& enemy : Enemies) {
+        if (Stands(enemy)) return 0;
+    }
+    return 1;
+}
+
+void SettleWaveVictory()
+{
+    for (Combatant& member : Party) {
+        if (member.maxHp <= 0) continue;
+        const int preparations = member.status[StatusAfterHeal];
+        if (preparations > 0) HitOrHealMember(member, AfterHealPerPreparation * preparations, 1);
+        for (int32_t& status : member.status) status = 0;
+        // Bonuses fade between waves; C++ division truncates toward zero, as wanted.
+        for (int32_t& bonus : member.statBonus) bonus /= 5;
+    }
+}
+
+void RunExecutePhase()
+{
+    ActionSlot* slot = NextPendingAction();
+
+    // A wiped-out party loses even if its last blow felled the last enemy.
+    if (IsPartyDefeated()) {
+        PushMessageColored(12, "パーティは全滅した……");
+        StopTurnPhases();
+        EnablePhase(PhaseGameOver);
+        StopCurrentMusic();
+        return;
+    }
+
+    if (AreEnemiesDefeated()) {
+        PushMessage("勝利した！");
+        StopTurnPhases();
+        SettleWaveVictory();
+        if (WaveNumber < LastWave) {
+            EnablePhase(PhaseNextWave);
+        } else {
+            StopCurrentMusic();
+            EnablePhase(PhaseFinalVictory);
+        }
+        return;
+    }
+
+    if (slot == nullptr) {
+        DisablePhase(PhaseExecution);
+        ClearCommandFlags();
+        EnablePhase(PhaseCommandInput);
+        return;
+    }
+
+    if (slot->side == 0) {
+        Combatant& member = Party[slot->index];
+        if (member.hp > 0) {
+            ExecutePartyAction(*slot, member);
+        } else {
+            PushMessageFormat("%sは倒れている", member.name);
+            slot->done = 1;
+        }
+    } else if (slot->side == 1) {
+        Combatant& enemy = Enemies[slot->index];
+        if (enemy.hp > 0) {
+            ExecuteEnemyAction(*slot, enemy);
+        } else {
+            PushMessageFormat("%sは倒れている", enemy.name);
+            slot->done = 1;
+        }
+    }
+}

@@ -1,11 +1,362 @@
 #include "battle/party_actions.h"
-void ExecutePartyAction(ActionSlot&, Combatant&) {}
-void ComputeApproachPoint(Combatant&, const ActionSlot&) {}
-const char* GetTargetName(int) { return ""; }
-void PartyStrike(Combatant&, int, int) {}
-void GrantFireSoul() {}
-void AddWardBonus() {}
-void PrepareAfterHeal() {}
-void BuffParty(int, int) {}
-void StrikeAllEnemies(Combatant&, int) {}
-void HealWholeParty() {}
+
+#include <cstdint>
+#include <cstdio>
+
+#include "battle/action_order.h"
+#include "battle/battle_draw.h"
+#include "battle/combatant.h"
+#include "battle/damage.h"
+#include "battle/movement.h"
+#include "battle/tables.h"
+#include "frame/buttons.h"
+#include "frame/effects.h"
+#include "frame/message_log.h"
+#include "frame/random.h"
+#include "frame/sfmt.h"
+#include "frame/sound.h"
+
+namespace {
+
+constexpr int ColourWhite = 1;
+constexpr int ColourOrange = 3;
+constexpr int ColourDarkRed = 4;
+constexpr int ColourLightRed = 12;
+constexpr int ColourCyan = 14;
+
+// Far enough to land on any point of the screen in one step.
+constexpr double JumpStep = 640;
+constexpr double ReturnStep = 60;
+
+struct ActionTiming {
+    int returnStart;
+    int skipThreshold;
+    int end;
+};
+
+bool IsEnemyId(int id) { return id >= 5 && id <= 10; }
+bool IsPartyId(int id) { return id >= 0 && id <= 4; }
+
+void RunSkillOpening(ActionSlot& slot, Combatant& hero)
+{
+    if (slot.skillSlot >= 0 && slot.skillSlot < SkillSlotCount) {
+        SkillSlot& skill = hero.skills[slot.skillSlot];
+        if (skill.usesLeft > 0) --skill.usesLeft;   // -1 is unlimited and stays
+    }
+    StartFlash(240, 240, 240);
+    SpawnParticle(hero.x + 16, hero.y + 16, 0, 0, 64);
+    PlaySoundId(SoundSkill);
+}
+
+// The ultimate spell takes its time: lines and flashes build up to the blow.
+void RunChant(Combatant& hero, int c)
+{
+    switch (c) {
+    case 50:
+        PushMessageColored(ColourCyan, "究極魔法発動！");
+        StartFlash(64, 64, 255);
+        break;
+    case 100:
+        PushMessage("氷の精よ……");
+        break;
+    case 150:
+        PushMessageColored(ColourCyan, "＊エターナル＊");
+        StartFlash(64, 64, 128);
+        break;
+    case 200:
+        PushMessage("永久凍土の風よ……");
+        break;
+    case 250:
+        PushMessageColored(ColourCyan, "＊フォース＊");
+        StartFlash(64, 64, 196);
+        break;
+    case 300:
+        PushMessage("今こそ現れ、仇なすもの全てを氷結せよ！");
+        break;
+    case 350:
+        PushMessageColored(ColourCyan, "＊＊ブリザード！！＊＊");
+        StartFlash(64, 64, 255);
+        PlaySoundId(SoundBlizzard);
+        break;
+    case 400:
+        StartFlash(64, 64, 255);
+        StrikeAllEnemies(hero, SkillEfb);
+        break;
+    default:
+        break;
+    }
+}
+
+void RunSkillEffect(ActionSlot& slot, Combatant& hero, int c, ActionTiming& timing)
+{
+    const SkillEntry* skill = FindSlotSkill(hero, slot.skillSlot);
+    const int effect = skill != nullptr ? skill->effect : -1;
+
+    if (effect == SkillEfb) {
+        timing = {418, 420, 420};
+        RunChant(hero, c);
+        return;
+    }
+    if (c != 0) return;
+
+    switch (effect) {
+    case SkillHeal:
+        PushMessageFormat("%sは治療を行った", hero.name);
+        if (IsPartyId(slot.target)) {
+            HitOrHealMember(Party[slot.target], GetEffectiveStat(hero, StatTec), 1);
+        }
+        break;
+    case SkillWideHeal:
+        PushMessageFormat("%sは全体治療を行った！", hero.name);
+        HealWholeParty();
+        break;
+    case SkillAfterHeal:
+        PushMessageFormat("%sは戦後治療の準備をした", hero.name);
+        PrepareAfterHeal();
+        break;
+    case SkillIceWind: {
+        const int e = ResolveEnemyTarget(slot.target);
+        if (e < 0) {
+            PushMessageFormat("%sの対象がいない", hero.name);
+        } else {
+            DamageEnemy(Enemies[e], RollDice(8, 6) + 88);
+        }
+        break;
+    }
+    case SkillExplode:
+        StrikeAllEnemies(hero, SkillExplode);
+        break;
+    case SkillDragonHeart:
+        StartFlash(254, 40, 20);
+        PushMessageFormat("%sはパーティ全員に炎の魂を授けた", hero.name);
+        GrantFireSoul();
+        break;
+    case SkillProvoke:
+        PushMessageFormat("%sは敵を挑発し、狙われ率が上がった", hero.name);
+        hero.status[StatusTaunt] += 30;
+        hero.statBonus[StatDef] += 4;
+        break;
+    case SkillParry:
+        // The stance itself was taken when the turn's order was built.
+        PushMessageFormat("%sは攻撃を待ち構えている", hero.name);
+        break;
+    case SkillWardSong:
+        PushMessageFormat("%sは加護の歌を歌った", hero.name);
+        PushMessageFormat("パーティの防御力が上がった");
+        BuffParty(StatDef, 20);
+        AddWardBonus();
+        break;
+    case SkillDoubleAttack:
+        PushMessageFormat("%sは連続攻撃のかまえを取った", hero.name);
+        hero.status[StatusDoubleAttack] = 1;
+        break;
+    case SkillRage: {
+        PushMessageFormat("%sは怒りを攻撃力に変えた！", hero.name);
+        int lost = hero.maxHp - hero.hp;
+        if (lost < 1) lost = 1;
+        if (lost > 130) lost = 130;
+        hero.statBonus[StatAtk] += lost;
+        break;
+    }
+    case SkillBehead:
+        PartyStrike(hero, slot.target, 1);
+        break;
+    case SkillHeroSong:
+        PushMessageFormat("%sは英雄の歌を歌った", hero.name);
+        PushMessageFormat("パーティの攻撃力がアップした");
+        BuffParty(StatAtk, 20);
+        break;
+    case SkillSwiftDance:
+        PushMessageFormat("%sは韋駄天の舞踏を使った", hero.name);
+        PushMessageFormat("パーティの素早さが上がった！");
+        BuffParty(StatAgi, 33);
+        break;
+    default:
+        PushMessageFormat("%sは%sへ行動", hero.name, GetTargetName(slot.target));
+        break;
+    }
+}
+
+}  // namespace
+
+void ExecutePartyAction(ActionSlot& slot, Combatant& hero)
+{
+    const int c = slot.frameCounter;
+    ActionTiming timing = {10, 10, 40};
+
+    if (c == 0 && hero.status[StatusStun] > 0) {
+        hero.status[StatusStun] = 0;
+        // A chain follower shakes the stun off and still follows.
+        if (slot.kind != ActionChainFollow) {
+            slot.kind = ActionStaggered;
+            PushMessageFormat("%sはよろめいている", hero.name);
+        }
+    }
+    if (c == 0) ComputeApproachPoint(hero, slot);
+    StepToward(hero, hero.approachX, hero.approachY, JumpStep);
+
+    const bool doubleAttack = slot.kind == ActionAttack && hero.status[StatusDoubleAttack] > 0;
+
+    switch (slot.kind) {
+    case ActionAttack:
+        if (c == 0) {
+            PushMessageFormat("%sは%sを攻撃！", hero.name, GetTargetName(slot.target));
+            PartyStrike(hero, slot.target, 0);
+        }
+        if (doubleAttack) {
+            // Long enough that X cannot cut the second strike off.
+            timing = {20, 22, 40};
+            if (c == 12) {
+                PushMessageFormat("ダブルアタック！");
+                PartyStrike(hero, slot.target, 0);
+            }
+        }
+        break;
+    case ActionGuard:
+        if (c == 0) PushMessageFormat("%sは防御している", hero.name);
+        break;
+    case ActionChainFollow:
+        if (c == 0) PushMessageFormat("%sは連携行動をとった", hero.name);
+        break;
+    case ActionSkill:
+        if (c == 0) RunSkillOpening(slot, hero);
+        RunSkillEffect(slot, hero, c, timing);
+        break;
+    default:
+        break;
+    }
+
+    if (c > timing.returnStart) StepToward(hero, hero.homeX, hero.homeY, ReturnStep);
+    if ((c > timing.skipThreshold && Buttons[ButtonX].down) || c >= timing.end) {
+        StepToward(hero, hero.homeX, hero.homeY, JumpStep);
+        slot.done = 1;
+    }
+    slot.frameCounter = c + 1;
+}
+
+void ComputeApproachPoint(Combatant& hero, const ActionSlot& slot)
+{
+    const int id = slot.target;
+    if (id == TargetIdParty || id == TargetIdEnemies || IsPartyId(id) || slot.kind == ActionStaggered) {
+        hero.approachX = hero.homeX - 20;
+        hero.approachY = hero.homeY;
+    } else if (IsEnemyId(id)) {
+        // Beside the chosen enemy, even one that has fallen since.
+        const Combatant& enemy = Enemies[id - 5];
+        hero.approachX = enemy.homeX + 60;
+        hero.approachY = enemy.homeY + 16;
+    } else {
+        hero.approachX = hero.homeX - 10;
+        hero.approachY = hero.homeY;
+    }
+}
+
+const char* GetTargetName(int targetId)
+{
+    if (targetId == TargetIdParty) return "冒険者たち";
+    if (targetId == TargetIdEnemies) return "テキ全員";
+    if (IsPartyId(targetId)) return Party[targetId].name;
+    if (IsEnemyId(targetId)) return Enemies[targetId - 5].name;
+    return "何か攻撃対象";
+}
+
+void PartyStrike(Combatant& hero, int targetId, int behead)
+{
+    const int e = ResolveEnemyTarget(targetId);
+    if (e < 0) return;   // never asked for: attacks always name an enemy
+    Combatant& enemy = Enemies[e];
+
+    const uint32_t agiHero = static_cast<uint32_t>(GetEffectiveStat(hero, StatAgi));
+    const uint32_t agiEnemy = static_cast<uint32_t>(GetEffectiveStat(enemy, StatAgi));
+    const uint32_t r1 = SfmtNext32();
+    const uint32_t h1 = r1 % (agiHero + 120);
+    const uint32_t r2 = SfmtNext32();
+    const uint32_t h2 = r2 % (agiEnemy / 2 + 1);
+
+    if (h1 <= h2) {
+        SpawnFloatText(enemy.x + 32, enemy.y + 40, ColourWhite, "miss!");
+        return;
+    }
+
+    const uint32_t r3 = SfmtNext32();
+    int damage = GetEffectiveStat(hero, StatAtk) + static_cast<int>(r3 % 6) + 1 - GetEffectiveStat(enemy, StatDef) / 4;
+    if (damage < 1) damage = 1;
+
+    if (hero.status[StatusFire] > 0) {
+        PushMessageColored(ColourOrange, "ファイア！");
+        const uint32_t r4 = SfmtNext32();
+        damage += static_cast<int>(r4 % 50) + 56;
+    }
+    if (behead == 1) {
+        const uint32_t r5 = SfmtNext32();
+        if (r5 % 8 != 0) {
+            PushMessageColored(ColourLightRed, "首を切り落とした！");
+            damage = 9994;
+        } else {
+            PushMessage("しかし首切りは失敗した");
+        }
+    }
+    DamageEnemy(enemy, damage);
+}
+
+void GrantFireSoul()
+{
+    for (Combatant& hero : Party) {
+        if (hero.maxHp <= 0) continue;
+        hero.status[StatusFire] = 1;
+        SpawnFloatText(hero.homeX + 16, hero.homeY + 32, ColourLightRed, "FireSoul!");
+    }
+}
+
+void AddWardBonus()
+{
+    for (Combatant& hero : Party) {
+        if (hero.maxHp > 0) hero.status[StatusWard] += 40;
+    }
+}
+
+void PrepareAfterHeal()
+{
+    for (Combatant& hero : Party) {
+        if (hero.maxHp > 0) hero.status[StatusAfterHeal] += 1;
+    }
+}
+
+void BuffParty(int stat, int amount)
+{
+    if (amount == 0 || stat < 0 || stat > 3) return;
+    char text[128];
+    int colour;
+    if (amount > 0) {
+        std::snprintf(text, sizeof text, "%s UP", StatNames[stat]);
+        colour = ColourCyan;
+    } else {
+        std::snprintf(text, sizeof text, "%s Down", StatNames[stat]);
+        colour = ColourDarkRed;
+    }
+    for (Combatant& hero : Party) {
+        if (hero.maxHp <= 0) continue;
+        hero.statBonus[stat] += amount;
+        SpawnFloatText(hero.x + 16, hero.y + 16, colour, text);
+    }
+}
+
+void StrikeAllEnemies(Combatant& caster, int effect)
+{
+    for (Combatant& enemy : Enemies) {
+        if (enemy.hp <= 0) continue;
+        if (effect == SkillExplode) {
+            // Each enemy gets its own roll; the caster's raw Tec, bonuses aside.
+            DamageEnemy(enemy, RollDice(8, 6) + caster.baseStats[StatTec] / 4 + 22);
+        } else if (effect == SkillEfb) {
+            DamageEnemy(enemy, 9999);
+        }
+    }
+}
+
+void HealWholeParty()
+{
+    for (Combatant& hero : Party) {
+        if (hero.maxHp > 0) HitOrHealMember(hero, 52, 1);
+    }
+}

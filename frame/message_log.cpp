@@ -132,8 +132,9 @@ void DrawMessages()
     }
 }
 
+// The push hook belongs to whoever installed it (the runner's trace), not
+// to the game, so a reset leaves it in place.
 void ResetMessageLogState()
 {
     ClearMessages();
-    MessagePushHook = nullptr;
 }

@@ -1,40 +1,467 @@
-// Placeholder so the tree links until the real backend lands; replace entirely.
+// The kit on a real window: SDL2 for the window, input and clock, SDL_mixer
+// for sound. All drawing happens in software on the RGB565 back buffer,
+// which a flip uploads and scales (nearest) to the window.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/common/graphics.h"
+#include "platform/common/sjis.h"
+#include "platform/common/text.h"
 #include "platform/kit.h"
-#include "platform/test_backend.h"
-int StartLibrary() { return 0; }
-int EndLibrary() { return 0; }
-int ProcessMessage() { return 0; }
-int ChangeWindowMode(int) { return 0; }
-int SetWindowScale(double) { return 0; }
-int SetScreenMode(int, int, int, int) { return 0; }
-int SetWindowTitle(const char*) { return 0; }
-int SetLogFileFlag(int) { return 0; }
-int GetMilliseconds(int) { return 0; }
-int IsKeyDown(int) { return 0; }
-int GetPadBits(int) { return 0; }
-unsigned int MakeColor(int, int, int) { return 0; }
-int SetBlendMode(int, int) { return 0; }
-int SetDrawableGraphFlag(int) { return 0; }
-int CreateBlankGraph(int, int, int) { return 0; }
-int SetDrawTarget(int) { return 0; }
-int ClearDrawTarget() { return 0; }
-int FlipScreen() { return 0; }
-int SetTransparentColor(int, int, int) { return 0; }
-int LoadGraphFile(const char*, int) { return 0; }
-int LoadDivGraphFile(const char*, int, int, int, int, int, int*, int) { return 0; }
-int DrawGraphAt(int, int, int, int) { return 0; }
-int DrawGraphStretched(int, int, int, int, int, int) { return 0; }
-int DrawGraphRotated(int, int, double, double, int, int, int) { return 0; }
-int DrawRectBox(int, int, int, int, unsigned int, int) { return 0; }
-int DrawDot(int, int, unsigned int) { return 0; }
-int SetDefaultFontFace(const char*, int) { return 0; }
-int SetDefaultFontSize(int) { return 0; }
-int SetDefaultFontThickness(int) { return 0; }
-int DrawTextAt(int, int, const char*, unsigned int, unsigned int) { return 0; }
-int GetTextWidth(const char*, int, int) { return 0; }
-int LoadSoundFile(const char*, int, int) { return 0; }
-int PlaySoundHandle(int, int, int) { return 0; }
-int PlayMusicFile(const char*, int) { return 0; }
-int StopCurrentMusic() { return 0; }
-unsigned int PixelAt(int, int) { return 0; }
-int FlipCount() { return 0; }
+
+namespace {
+
+constexpr int SoundBuffers = 3;
+
+struct Sound {
+    Mix_Chunk* chunk = nullptr;   // null when running silent
+    int buffers = SoundBuffers;
+    std::array<int, SoundBuffers> channel{-1, -1, -1};
+    std::array<unsigned, SoundBuffers> startedAt{};
+};
+
+struct SdlState {
+    bool started = false;
+    bool closed = false;
+    double scale = 1.0;
+    std::string title;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int textureW = 0, textureH = 0;
+    bool audio = false;
+    std::vector<Sound> sounds;    // handle = index + 1
+    unsigned playCounter = 0;
+    Mix_Music* music = nullptr;
+    SDL_Joystick* pad = nullptr;
+};
+
+SdlState& S() {
+    static SdlState s;
+    return s;
+}
+
+// DirectInput scan codes (the index) to SDL's.
+SDL_Scancode ScanCodeFor(int di) {
+    static const std::array<SDL_Scancode, 256> table = [] {
+        std::array<SDL_Scancode, 256> t{};
+        t.fill(SDL_SCANCODE_UNKNOWN);
+        t[1] = SDL_SCANCODE_ESCAPE;
+        const SDL_Scancode digits[] = {SDL_SCANCODE_1, SDL_SCANCODE_2, SDL_SCANCODE_3, SDL_SCANCODE_4,
+                                       SDL_SCANCODE_5, SDL_SCANCODE_6, SDL_SCANCODE_7, SDL_SCANCODE_8,
+                                       SDL_SCANCODE_9, SDL_SCANCODE_0};
+        for (int i = 0; i < 10; ++i) t[2 + i] = digits[i];
+        t[12] = SDL_SCANCODE_MINUS;
+        t[13] = SDL_SCANCODE_EQUALS;
+        t[14] = SDL_SCANCODE_BACKSPACE;
+        t[15] = SDL_SCANCODE_TAB;
+        const char* row1 = "QWERTYUIOP";
+        for (int i = 0; i < 10; ++i) t[16 + i] = static_cast<SDL_Scancode>(SDL_SCANCODE_A + (row1[i] - 'A'));
+        t[26] = SDL_SCANCODE_LEFTBRACKET;
+        t[27] = SDL_SCANCODE_RIGHTBRACKET;
+        t[28] = SDL_SCANCODE_RETURN;
+        t[29] = SDL_SCANCODE_LCTRL;
+        const char* row2 = "ASDFGHJKL";
+        for (int i = 0; i < 9; ++i) t[30 + i] = static_cast<SDL_Scancode>(SDL_SCANCODE_A + (row2[i] - 'A'));
+        t[39] = SDL_SCANCODE_SEMICOLON;
+        t[40] = SDL_SCANCODE_APOSTROPHE;
+        t[41] = SDL_SCANCODE_GRAVE;
+        t[42] = SDL_SCANCODE_LSHIFT;
+        t[43] = SDL_SCANCODE_BACKSLASH;
+        const char* row3 = "ZXCVBNM";
+        for (int i = 0; i < 7; ++i) t[44 + i] = static_cast<SDL_Scancode>(SDL_SCANCODE_A + (row3[i] - 'A'));
+        t[51] = SDL_SCANCODE_COMMA;
+        t[52] = SDL_SCANCODE_PERIOD;
+        t[53] = SDL_SCANCODE_SLASH;
+        t[54] = SDL_SCANCODE_RSHIFT;
+        t[55] = SDL_SCANCODE_KP_MULTIPLY;
+        t[56] = SDL_SCANCODE_LALT;
+        t[57] = SDL_SCANCODE_SPACE;
+        t[58] = SDL_SCANCODE_CAPSLOCK;
+        for (int i = 0; i < 10; ++i) t[59 + i] = static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + i);
+        t[87] = SDL_SCANCODE_F11;
+        t[88] = SDL_SCANCODE_F12;
+        t[156] = SDL_SCANCODE_KP_ENTER;
+        t[157] = SDL_SCANCODE_RCTRL;
+        t[184] = SDL_SCANCODE_RALT;
+        t[199] = SDL_SCANCODE_HOME;
+        t[200] = SDL_SCANCODE_UP;
+        t[201] = SDL_SCANCODE_PAGEUP;
+        t[203] = SDL_SCANCODE_LEFT;
+        t[205] = SDL_SCANCODE_RIGHT;
+        t[207] = SDL_SCANCODE_END;
+        t[208] = SDL_SCANCODE_DOWN;
+        t[209] = SDL_SCANCODE_PAGEDOWN;
+        t[210] = SDL_SCANCODE_INSERT;
+        t[211] = SDL_SCANCODE_DELETE;
+        return t;
+    }();
+    return di >= 0 && di < 256 ? table[di] : SDL_SCANCODE_UNKNOWN;
+}
+
+void FitWindow() {
+    SdlState& s = S();
+    if (s.window == nullptr) return;
+    const int w = static_cast<int>(kitcore::ScreenWidth() * s.scale + 0.5);
+    const int h = static_cast<int>(kitcore::ScreenHeight() * s.scale + 0.5);
+    SDL_SetWindowSize(s.window, w, h);
+}
+
+bool FitTexture() {
+    SdlState& s = S();
+    const int w = kitcore::ScreenWidth(), h = kitcore::ScreenHeight();
+    if (s.texture && s.textureW == w && s.textureH == h) return true;
+    if (s.texture) SDL_DestroyTexture(s.texture);
+    s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, w, h);
+    s.textureW = w;
+    s.textureH = h;
+    return s.texture != nullptr;
+}
+
+void OpenPad(int index) {
+    if (S().pad == nullptr && index < SDL_NumJoysticks()) S().pad = SDL_JoystickOpen(index);
+}
+
+void StartAudio() {
+    SdlState& s = S();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    Mix_AllocateChannels(32);
+    s.audio = true;
+}
+
+Sound* FindSound(int handle) {
+    auto& sounds = S().sounds;
+    if (handle <= 0 || handle > static_cast<int>(sounds.size())) return nullptr;
+    return &sounds[handle - 1];
+}
+
+}  // namespace
+
+int StartLibrary() {
+    SdlState& s = S();
+    if (s.started) return 0;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) return -1;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    const int w = static_cast<int>(kitcore::ScreenWidth() * s.scale + 0.5);
+    const int h = static_cast<int>(kitcore::ScreenHeight() * s.scale + 0.5);
+    const std::string title = kitcore::SjisToUtf8(s.title.c_str(), s.title.size());
+    s.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                SDL_WINDOW_SHOWN);
+    if (s.window) {
+        s.renderer = SDL_CreateRenderer(s.window, -1, 0);
+        if (s.renderer == nullptr) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (s.renderer == nullptr || !FitTexture()) {
+        if (s.renderer) SDL_DestroyRenderer(s.renderer);
+        if (s.window) SDL_DestroyWindow(s.window);
+        s.renderer = nullptr;
+        s.window = nullptr;
+        SDL_Quit();
+        return -1;
+    }
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    StartAudio();   // no sound device: the game runs silent
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) OpenPad(0);
+    kitcore::Clear(kitcore::BackBufferImage());
+    s.started = true;
+    s.closed = false;
+    return 0;
+}
+
+int EndLibrary() {
+    SdlState& s = S();
+    if (!s.started) return 0;
+    if (s.audio) {
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+        if (s.music) Mix_FreeMusic(s.music);
+        for (Sound& snd : s.sounds)
+            if (snd.chunk) Mix_FreeChunk(snd.chunk);
+        Mix_CloseAudio();
+        Mix_Quit();
+    }
+    s.music = nullptr;
+    s.sounds.clear();
+    s.audio = false;
+    if (s.pad) SDL_JoystickClose(s.pad);
+    s.pad = nullptr;
+    if (s.texture) SDL_DestroyTexture(s.texture);
+    if (s.renderer) SDL_DestroyRenderer(s.renderer);
+    if (s.window) SDL_DestroyWindow(s.window);
+    s.texture = nullptr;
+    s.renderer = nullptr;
+    s.window = nullptr;
+    IMG_Quit();
+    SDL_Quit();
+    s.started = false;
+    return 0;
+}
+
+int ProcessMessage() {
+    SdlState& s = S();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+            s.closed = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) s.closed = true;
+            break;
+        case SDL_JOYDEVICEADDED:
+            OpenPad(e.jdevice.which);
+            break;
+        case SDL_JOYDEVICEREMOVED:
+            if (s.pad && SDL_JoystickInstanceID(s.pad) == e.jdevice.which) {
+                SDL_JoystickClose(s.pad);
+                s.pad = nullptr;
+                if (SDL_NumJoysticks() > 0) OpenPad(0);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    // The game polls in a tight loop between flips; give the CPU back.
+    SDL_Delay(1);
+    return s.closed ? -1 : 0;
+}
+
+int ChangeWindowMode(int) { return 0; }   // always a window
+
+int SetWindowScale(double scale) {
+    if (!(scale > 0.0)) return -1;
+    S().scale = scale;
+    FitWindow();
+    return 0;
+}
+
+int SetScreenMode(int width, int height, int, int) {
+    if (width <= 0 || height <= 0) return -1;
+    kitcore::SetScreenSize(width, height);
+    if (S().started) {
+        FitWindow();
+        FitTexture();
+    }
+    return 0;
+}
+
+int SetWindowTitle(const char* title) {
+    S().title = title ? title : "";
+    if (S().window) {
+        const std::string t = kitcore::SjisToUtf8(S().title.c_str(), S().title.size());
+        SDL_SetWindowTitle(S().window, t.c_str());
+    }
+    return 0;
+}
+
+int SetLogFileFlag(int) { return 0; }   // never writes a log
+
+int GetMilliseconds(int) { return static_cast<int>(SDL_GetTicks()); }
+
+int IsKeyDown(int scanCode) {
+    const SDL_Scancode sc = ScanCodeFor(scanCode);
+    if (sc == SDL_SCANCODE_UNKNOWN) return 0;
+    int n = 0;
+    const Uint8* keys = SDL_GetKeyboardState(&n);
+    return sc < n && keys[sc] ? 1 : 0;
+}
+
+int GetPadBits(int pad) {
+    SDL_Joystick* j = S().pad;
+    if (pad != 1 || j == nullptr) return 0;
+    constexpr int Tilt = 16384;   // half way counts as pressed
+    int bits = 0;
+    if (SDL_JoystickNumAxes(j) >= 2) {
+        const int ax = SDL_JoystickGetAxis(j, 0), ay = SDL_JoystickGetAxis(j, 1);
+        if (ay > Tilt) bits |= 0x1;
+        if (ax < -Tilt) bits |= 0x2;
+        if (ax > Tilt) bits |= 0x4;
+        if (ay < -Tilt) bits |= 0x8;
+    }
+    if (SDL_JoystickNumHats(j) >= 1) {
+        const Uint8 hat = SDL_JoystickGetHat(j, 0);
+        if (hat & SDL_HAT_DOWN) bits |= 0x1;
+        if (hat & SDL_HAT_LEFT) bits |= 0x2;
+        if (hat & SDL_HAT_RIGHT) bits |= 0x4;
+        if (hat & SDL_HAT_UP) bits |= 0x8;
+    }
+    // Buttons 1, 2, 3, 4 and 6 of the pad.
+    static const int buttons[][2] = {{0, 0x10}, {1, 0x20}, {2, 0x40}, {3, 0x80}, {5, 0x200}};
+    const int count = SDL_JoystickNumButtons(j);
+    for (const auto& b : buttons)
+        if (b[0] < count && SDL_JoystickGetButton(j, b[0])) bits |= b[1];
+    return bits;
+}
+
+unsigned int MakeColor(int red, int green, int blue) {
+    return kitcore::Pack565(red & 255, green & 255, blue & 255);
+}
+
+int SetBlendMode(int mode, int factor) {
+    kitcore::SetBlend(mode, factor);
+    return 0;
+}
+
+int SetDrawableGraphFlag(int flag) {
+    kitcore::SetDrawableFlag(flag);
+    return 0;
+}
+
+int CreateBlankGraph(int width, int height, int) { return kitcore::CreateBlank(width, height); }
+
+int SetDrawTarget(int graph) { return kitcore::SelectTarget(graph); }
+
+int ClearDrawTarget() {
+    kitcore::ClearTarget();
+    return 0;
+}
+
+int FlipScreen() {
+    SdlState& s = S();
+    if (!s.started || !FitTexture()) return -1;
+    const kitcore::Image& back = kitcore::BackBufferImage();
+    SDL_UpdateTexture(s.texture, nullptr, back.px.data(), back.width * 2);
+    SDL_RenderClear(s.renderer);
+    SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
+    SDL_RenderPresent(s.renderer);
+    return 0;
+}
+
+int SetTransparentColor(int red, int green, int blue) {
+    kitcore::SetTransparentKey(red, green, blue);
+    return 0;
+}
+
+int LoadGraphFile(const char* file, int) { return kitcore::LoadImage(file); }
+
+int LoadDivGraphFile(const char* file, int count, int across, int down, int width, int height,
+                     int* handles, int) {
+    return kitcore::LoadTiles(file, count, across, down, width, height, handles);
+}
+
+int DrawGraphAt(int x, int y, int graph, int transparent) {
+    kitcore::DrawAt(x, y, graph, transparent);
+    return 0;
+}
+
+int DrawGraphStretched(int x1, int y1, int x2, int y2, int graph, int transparent) {
+    kitcore::DrawStretched(x1, y1, x2, y2, graph, transparent);
+    return 0;
+}
+
+int DrawGraphRotated(int x, int y, double scale, double angle, int graph, int transparent,
+                     int mirrored) {
+    kitcore::DrawRotated(x, y, scale, angle, graph, transparent, mirrored);
+    return 0;
+}
+
+int DrawRectBox(int x1, int y1, int x2, int y2, unsigned int colour, int fill) {
+    kitcore::DrawBox(x1, y1, x2, y2, colour, fill);
+    return 0;
+}
+
+int DrawDot(int x, int y, unsigned int colour) {
+    kitcore::DrawPoint(x, y, colour);
+    return 0;
+}
+
+int SetDefaultFontFace(const char* face, int) {
+    kitcore::SetFontFace(face);
+    return 0;
+}
+
+int SetDefaultFontSize(int size) {
+    kitcore::SetFontSize(size);
+    return 0;
+}
+
+int SetDefaultFontThickness(int thickness) {
+    kitcore::SetFontThickness(thickness);
+    return 0;
+}
+
+int DrawTextAt(int x, int y, const char* text, unsigned int colour, unsigned int) {
+    if (kitcore::Image* dst = kitcore::Target())
+        kitcore::DrawText(*dst, x, y, text, static_cast<uint16_t>(colour));
+    return 0;
+}
+
+int GetTextWidth(const char* text, int lengthInBytes, int) {
+    return kitcore::TextWidth(text, lengthInBytes);
+}
+
+int LoadSoundFile(const char* path, int buffers, int) {
+    if (path == nullptr) return -1;
+    const std::string local = kitcore::LocalPath(path);
+    Sound snd;
+    snd.buffers = buffers >= 1 && buffers <= SoundBuffers ? buffers : SoundBuffers;
+    if (S().audio) {
+        snd.chunk = Mix_LoadWAV(local.c_str());
+        if (snd.chunk == nullptr) return -1;
+    } else {
+        // Silent: a readable file still gets its handle so the game runs on.
+        FILE* fp = std::fopen(local.c_str(), "rb");
+        if (fp == nullptr) return -1;
+        std::fclose(fp);
+    }
+    S().sounds.push_back(snd);
+    return static_cast<int>(S().sounds.size());
+}
+
+int PlaySoundHandle(int handle, int playType, int) {
+    Sound* snd = FindSound(handle);
+    if (snd == nullptr) return -1;
+    if (snd->chunk == nullptr) return 0;
+    const int loops = playType == 3 ? -1 : 0;
+    // A free buffer of this sound, else the one that started longest ago.
+    int slot = -1;
+    for (int i = 0; i < snd->buffers; ++i) {
+        const int ch = snd->channel[i];
+        if (ch < 0 || !Mix_Playing(ch) || Mix_GetChunk(ch) != snd->chunk) {
+            slot = i;
+            break;
+        }
+    }
+    int channel = -1;
+    if (slot < 0) {
+        slot = 0;
+        for (int i = 1; i < snd->buffers; ++i)
+            if (snd->startedAt[i] < snd->startedAt[slot]) slot = i;
+        channel = snd->channel[slot];
+        Mix_HaltChannel(channel);
+    }
+    const int ch = Mix_PlayChannel(channel, snd->chunk, loops);
+    if (ch < 0) return -1;
+    snd->channel[slot] = ch;
+    snd->startedAt[slot] = ++S().playCounter;
+    return 0;
+}
+
+int PlayMusicFile(const char* file, int playType) {
+    SdlState& s = S();
+    if (!s.audio || file == nullptr) return -1;
+    Mix_HaltMusic();
+    if (s.music) Mix_FreeMusic(s.music);
+    s.music = Mix_LoadMUS(kitcore::LocalPath(file).c_str());
+    if (s.music == nullptr) return -1;
+    return Mix_PlayMusic(s.music, playType == 3 ? -1 : 0) == 0 ? 0 : -1;
+}
+
+int StopCurrentMusic() {
+    if (S().audio) Mix_HaltMusic();
+    return 0;
+}

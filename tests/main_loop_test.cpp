@@ -1,0 +1,312 @@
+// Start-up, the frame loop's pacing, the scene switch, the screen
+// configuration and the buttons.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "frame/effects.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A scratch working directory for one test, left again at the end.
+class ScratchDir {
+public:
+    ScratchDir()
+    {
+        char tmpl[] = "/tmp/quorvane-test-XXXXXX";
+        path = mkdtemp(tmpl);
+        previous = fs::current_path();
+        fs::current_path(path);
+    }
+    ~ScratchDir()
+    {
+        fs::current_path(previous);
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    void Write(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(path / name, std::ios::binary) << bytes;
+    }
+    void CopyGameFile(const std::string& name) const
+    {
+        fs::copy_file(fs::path(QUORVANE_GAME_DIR) / name, path / name);
+    }
+
+private:
+    fs::path path;
+    fs::path previous;
+};
+
+int CountCalls(const char* op) { return static_cast<int>(testkit::CallsNamed(op).size()); }
+
+}  // namespace
+
+class ScreenConfigTest : public GameTest {};
+
+TEST_F(ScreenConfigTest, MissingFileGivesSettingZero)
+{
+    ScratchDir dir;
+    ScreenSetting = 2;
+    LoadScreenConfig();
+    EXPECT_EQ(ScreenSetting, 0);
+}
+
+TEST_F(ScreenConfigTest, SettingLines)
+{
+    struct Case {
+        const char* contents;
+        int expected;
+    };
+    const std::string longLine = std::string(1023, 'x') + "S:2\n";   // the tail comes as its own piece
+    const Case cases[] = {
+        {"S:1\n", 1},
+        {"# comment\nS:2\n", 2},
+        {"S:1\nS:2\n", 2},
+        {"S:2\nS:1\n", 1},
+        {"S:3\n", 0},
+        {"S:a\n", 0},
+        {"s:1\n", 0},
+        {" S:1\n", 0},
+        {"S:\n", 0},
+        {"S:12\n", 1},
+        {"S:1\nS:9\n", 1},
+        {"#S:1\n", 0},
+        {"S:2", 2},
+        {"\xff\xfe\x00S:1", 0},
+        {longLine.c_str(), 2},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        dir.Write("zscrcnf.txt", c.contents);
+        LoadScreenConfig();
+        EXPECT_EQ(ScreenSetting, c.expected) << "contents: " << c.contents;
+    }
+}
+
+class ButtonsTest : public GameTest {};
+
+TEST_F(ButtonsTest, PressHoldRelease)
+{
+    Hold({keys::X});
+    UpdateButtons();
+    EXPECT_EQ(Buttons[ButtonX].down, 1);
+    EXPECT_EQ(Buttons[ButtonX].pressed, 1);
+    UpdateButtons();
+    EXPECT_EQ(Buttons[ButtonX].down, 1);
+    EXPECT_EQ(Buttons[ButtonX].pressed, 0);
+    ReleaseAll();
+    UpdateButtons();
+    EXPECT_EQ(Buttons[ButtonX].down, 0);
+    EXPECT_EQ(Buttons[ButtonX].released, 1);
+    UpdateButtons();
+    EXPECT_EQ(Buttons[ButtonX].released, 0);
+    EXPECT_EQ(Buttons[ButtonX].wasDown, 0);
+}
+
+TEST_F(ButtonsTest, EveryKeyAndPadBitReachesItsButton)
+{
+    const int scanCodes[ButtonCount] = {keys::Left, keys::Right, keys::Up, keys::Down, keys::Z,
+                                        keys::X,    keys::C,     keys::A,  keys::D};
+    const int padBits[ButtonCount] = {0x2, 0x4, 0x8, 0x1, 0x10, 0x20, 0x40, 0x80, 0x200};
+    for (int b = 0; b < ButtonCount; ++b) {
+        ResetButtonsState();
+        Hold({scanCodes[b]});
+        UpdateButtons();
+        for (int other = 0; other < ButtonCount; ++other) {
+            EXPECT_EQ(Buttons[other].down, other == b ? 1 : 0) << "key of button " << b;
+        }
+        ReleaseAll();
+        testkit::SetPadBits(padBits[b]);
+        ResetButtonsState();
+        UpdateButtons();
+        for (int other = 0; other < ButtonCount; ++other) {
+            EXPECT_EQ(Buttons[other].down, other == b ? 1 : 0) << "pad bit of button " << b;
+        }
+        testkit::SetPadBits(0);
+    }
+}
+
+TEST_F(ButtonsTest, KeyAndPadTogetherAreOneButton)
+{
+    Hold({keys::Z});
+    testkit::SetPadBits(0x10);
+    UpdateButtons();
+    EXPECT_EQ(Buttons[ButtonZ].pressed, 1);
+    ReleaseAll();   // the pad still holds it
+    UpdateButtons();
+    EXPECT_EQ(Buttons[ButtonZ].down, 1);
+    EXPECT_EQ(Buttons[ButtonZ].pressed, 0);
+    EXPECT_EQ(Buttons[ButtonZ].released, 0);
+    testkit::SetPadBits(0);
+    UpdateButtons();
+    EXPECT_EQ(Buttons[ButtonZ].released, 1);
+}
+
+class StartUpTest : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        ResetSfmtState();
+        UseFixedSeed = true;
+        FixedSeed = 1234;
+    }
+};
+
+TEST_F(StartUpTest, SettingZeroOrderAndDoubleWindow)
+{
+    ScratchDir dir;
+    dir.CopyGameFile("bmpaa.png");
+    ASSERT_EQ(StartUp(), 0);
+    std::vector<std::string> ops;
+    for (const testkit::Call& call : testkit::Calls()) {
+        if (call.op == "MakeColor" || call.op == "GetMilliseconds") continue;
+        ops.push_back(call.op);
+    }
+    const std::vector<std::string> expectedPrefix = {
+        "ChangeWindowMode", "SetWindowScale", "SetScreenMode", "SetWindowTitle", "SetLogFileFlag",
+        "StartLibrary", "SetDrawTarget", "SetTransparentColor", "SetDefaultFontFace",
+        "SetDefaultFontSize", "SetDefaultFontThickness", "LoadDivGraphFile", "LoadDivGraphFile",
+        "LoadGraphFile"};
+    ASSERT_GE(ops.size(), expectedPrefix.size());
+    EXPECT_EQ(std::vector<std::string>(ops.begin(), ops.begin() + expectedPrefix.size()), expectedPrefix);
+    EXPECT_EQ(testkit::CallsNamed("SetScreenMode")[0].args, (std::vector<long long>{320, 240, 16, 60}));
+    EXPECT_EQ(testkit::CallsNamed("SetWindowTitle")[0].text, "Quorvane");
+    EXPECT_EQ(FrameImage, 0);
+}
+
+TEST_F(StartUpTest, SettingOneDrawsIntoTheFrameImageAndStretchesIt)
+{
+    ScratchDir dir;
+    dir.CopyGameFile("bmpaa.png");
+    dir.Write("zscrcnf.txt", "S:1\n");
+    ASSERT_EQ(StartUp(), 0);
+    EXPECT_EQ(CountCalls("SetWindowScale"), 0);
+    EXPECT_EQ(testkit::CallsNamed("SetScreenMode")[0].args, (std::vector<long long>{640, 480, 16, 60}));
+    ASSERT_GT(FrameImage, 0);
+    testkit::ClearCalls();
+    DrawOneFrame();
+    const auto targets = testkit::CallsNamed("SetDrawTarget");
+    ASSERT_EQ(targets.size(), 2u);
+    EXPECT_EQ(targets[0].args[0], FrameImage);
+    EXPECT_EQ(targets[1].args[0], BackBuffer);
+    const auto stretch = testkit::CallsNamed("DrawGraphStretched");
+    ASSERT_EQ(stretch.size(), 1u);
+    EXPECT_EQ(stretch[0].args, (std::vector<long long>{0, 0, 640, 480, FrameImage, 0}));
+}
+
+TEST_F(StartUpTest, FailuresEndWithMinusOne)
+{
+    {
+        ScratchDir dir;   // no particle image
+        EXPECT_EQ(StartUp(), -1);
+        EXPECT_EQ(CountCalls("StartLibrary"), 1);
+        EXPECT_EQ(CountCalls("EndLibrary"), 0);
+    }
+    {
+        ScratchDir dir;
+        dir.CopyGameFile("bmpaa.png");
+        testkit::SetStartFails(true);
+        testkit::ClearCalls();
+        EXPECT_EQ(StartUp(), -1);
+        EXPECT_EQ(CountCalls("LoadGraphFile"), 0);
+    }
+}
+
+TEST_F(StartUpTest, MissingTileImagesLeaveHandlesUnusable)
+{
+    ScratchDir dir;
+    dir.CopyGameFile("bmpaa.png");
+    ASSERT_EQ(StartUp(), 0);
+    for (int i = 0; i < TileSlotCount; ++i) EXPECT_LE(TileHandles[i], 0) << "slot " << i;
+    RunFrames(3);   // and the game runs on
+    EXPECT_EQ(Scene, SceneTitle);
+}
+
+TEST_F(StartUpTest, TilesFillOnlyTheirSlots)
+{
+    ScratchDir dir;
+    for (const char* f : {"bmpaa.png", "tilebmp.bmp", "tileteki.bmp"}) dir.CopyGameFile(f);
+    ASSERT_EQ(StartUp(), 0);
+    for (int i = 0; i < TileSlotCount; ++i) {
+        const bool filled = i < 14 || (i >= 20 && i < 28);
+        if (filled) {
+            EXPECT_GT(TileHandles[i], 0) << "slot " << i;
+        } else {
+            EXPECT_EQ(TileHandles[i], 0) << "slot " << i;
+        }
+    }
+}
+
+class FrameLoopTest : public StartUpTest {
+protected:
+    void SetUp() override
+    {
+        StartUpTest::SetUp();
+        dir = std::make_unique<ScratchDir>();
+        dir->CopyGameFile("bmpaa.png");
+        testkit::SetClockAutoStep(0);
+        testkit::SetClock(1000);
+        ASSERT_EQ(StartUp(), 0);
+        testkit::ClearCalls();
+    }
+    void TearDown() override { dir.reset(); }
+    std::unique_ptr<ScratchDir> dir;
+};
+
+TEST_F(FrameLoopTest, DrawsOnceThenFlipsAfterTwentyMilliseconds)
+{
+    EXPECT_FALSE(RunLoopPass());
+    EXPECT_EQ(CountCalls("ClearDrawTarget"), 1);
+    EXPECT_EQ(testkit::FlipCount(), 0);
+    testkit::AdvanceClock(19);
+    EXPECT_FALSE(RunLoopPass());
+    EXPECT_EQ(CountCalls("ClearDrawTarget"), 1);   // no second frame before the flip
+    EXPECT_EQ(testkit::FlipCount(), 0);
+    testkit::AdvanceClock(1);
+    EXPECT_FALSE(RunLoopPass());
+    EXPECT_EQ(testkit::FlipCount(), 1);
+    EXPECT_FALSE(RunLoopPass());   // the next frame is drawn right after the flip
+    EXPECT_EQ(CountCalls("ClearDrawTarget"), 2);
+}
+
+TEST_F(FrameLoopTest, SlowFrameIsFlippedInThePassThatDrewIt)
+{
+    testkit::AdvanceClock(20);
+    RunLoopPass();
+    ASSERT_EQ(testkit::FlipCount(), 1);
+    testkit::AdvanceClock(30);   // a frame that took 30 ms
+    RunLoopPass();
+    EXPECT_EQ(CountCalls("ClearDrawTarget"), 2);
+    EXPECT_EQ(testkit::FlipCount(), 2);
+}
+
+TEST_F(FrameLoopTest, EscapeOrClosedWindowQuitsBeforeDrawing)
+{
+    Hold({keys::Esc});
+    EXPECT_TRUE(RunLoopPass());
+    EXPECT_EQ(CountCalls("ClearDrawTarget"), 0);
+    ReleaseAll();
+    testkit::SetWindowClosed(true);
+    EXPECT_TRUE(RunLoopPass());
+    EXPECT_EQ(CountCalls("ClearDrawTarget"), 0);
+}
+
+TEST_F(FrameLoopTest, NewSceneDrawsTheFrameInWhichItStarts)
+{
+    Hold({keys::X});
+    RunLoopPass();
+    EXPECT_EQ(Scene, SceneSelect);
+    bool selectTitleDrawn = false;
+    for (const testkit::Call& call : testkit::CallsNamed("DrawTextAt")) {
+        if (call.text == "*Select your characters!*") selectTitleDrawn = true;
+    }
+    EXPECT_TRUE(selectTitleDrawn);
+}

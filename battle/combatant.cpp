@@ -66,7 +66,7 @@ void InitPartyRecord(const UnitTemplate& row, Combatant& hero)
 
 void InitEnemyRecord(const UnitTemplate& row, Combatant& enemy)
 {
-    enemy = Combatant{};
+    std::memset(&enemy, 0, sizeof enemy);
     CopyText(enemy.name, sizeof enemy.name, row.name);
     enemy.tile = row.tile;
     enemy.side = 1;
@@ -158,6 +158,6 @@ void FormatStatusLine(char* out, const Combatant& record)
 
 void ResetCombatantsState()
 {
-    for (Combatant& hero : Party) hero = Combatant{};
-    for (Combatant& enemy : Enemies) enemy = Combatant{};
+    std::memset(Party, 0, sizeof Party);
+    std::memset(Enemies, 0, sizeof Enemies);
 }

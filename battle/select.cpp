@@ -1,6 +1,7 @@
 #include "battle/select.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "battle/battle_draw.h"
 #include "battle/combatant.h"
@@ -61,8 +62,8 @@ void StartBattle(bool automatic)
 
 void ResetParty()
 {
+    std::memset(Party, 0, sizeof Party);
     for (int i = 0; i < PartySize; ++i) {
-        Party[i] = Combatant{};
         Party[i].homeX = 224 + 4 * i;
         Party[i].homeY = 32 + 40 * i;
         Party[i].y = 240;   // x stays 0 until the hero is filled

@@ -154,6 +154,16 @@ int StartLibrary() {
     SdlState& s = S();
     if (s.started) return 0;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) return -1;
+    // Without a display SDL falls back to a driver that shows nothing; that
+    // is no window, unless someone asked for it by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver == nullptr ||
+        ((std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+         (wanted == nullptr || std::strcmp(wanted, driver) != 0))) {
+        SDL_Quit();
+        return -1;
+    }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     const int w = static_cast<int>(kitcore::ScreenWidth() * s.scale + 0.5);
     const int h = static_cast<int>(kitcore::ScreenHeight() * s.scale + 0.5);

@@ -28,6 +28,8 @@ struct Options {
     bool trace = false;
     long rng = -1;
     bool pixels = false;
+    bool randomKeys = false;
+    uint32_t randomKeysSeed = 0;
     std::map<long, std::vector<std::string>> shots;
 };
 
@@ -41,7 +43,8 @@ const std::map<std::string, int> KeyNames = {
     std::fprintf(stderr,
                  "quorvane-headless: %s\n"
                  "usage: quorvane-headless [--seed N] [--input FILE] [--frames N] [--trace]\n"
-                 "                         [--rng N] [--shot FRAME:FILE.png]... [--pixels]\n",
+                 "                         [--rng N] [--shot FRAME:FILE.png]... [--pixels]\n"
+                 "                         [--random-keys SEED]\n",
                  why);
     std::exit(2);
 }
@@ -74,6 +77,9 @@ Options ParseOptions(int argc, char** argv)
             o.trace = true;
         } else if (arg == "--rng") {
             o.rng = ParseNumber(next("--rng needs a number"), "--rng needs a number");
+        } else if (arg == "--random-keys") {
+            o.randomKeys = true;
+            o.randomKeysSeed = static_cast<uint32_t>(std::strtoul(next("--random-keys needs a seed"), nullptr, 10));
         } else if (arg == "--pixels") {
             o.pixels = true;
         } else if (arg == "--shot") {
@@ -121,6 +127,34 @@ std::map<long, std::vector<int>> ReadTimeline(const std::string& path)
     }
     return timeline;
 }
+
+// Soak input: a key set that changes now and then, from its own generator so
+// that the game's random sequence is untouched.
+class RandomKeys {
+public:
+    explicit RandomKeys(uint32_t seed) : state(seed * 2654435761u + 1) {}
+    void Step()
+    {
+        if (Next() % 8 != 0) return;   // keep the keys for a while
+        testkit::ReleaseAllKeys();
+        static const int codes[] = {203, 205, 200, 208, 44, 45, 46, 30, 32};
+        for (int code : codes) {
+            // D and A are rare, or games would rarely get far.
+            const uint32_t odds = (code == 32 || code == 30) ? 200 : 4;
+            if (Next() % odds == 0) testkit::SetKeyDown(code, true);
+        }
+    }
+
+private:
+    uint32_t Next()
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    }
+    uint32_t state;
+};
 
 long CurrentFrame = 0;
 bool Tracing = false;
@@ -183,6 +217,7 @@ int main(int argc, char** argv)
     if (StartUp() == -1) return 255;
     testkit::ClearCalls();
 
+    RandomKeys randomKeys(options.randomKeysSeed);
     int lastScene = Scene;
     bool quit = false;
     while (!quit && (options.frames < 0 || CurrentFrame < options.frames)) {
@@ -192,6 +227,7 @@ int main(int argc, char** argv)
             testkit::ReleaseAllKeys();
             for (int code : keys->second) testkit::SetKeyDown(code, true);
         }
+        if (options.randomKeys) randomKeys.Step();
         const auto shot = options.shots.find(CurrentFrame);
         const bool shotFrame = shot != options.shots.end();
         if (shotFrame && !options.pixels) testkit::SetPixels(true);

@@ -42,6 +42,22 @@ std::vector<std::string> ExpandRepeats(const std::vector<std::string>& tokens, s
   return out;
 }
 
+// "[[h/16" becomes "[", "[", "h/16"; "h']x4]x8" becomes "h'", "]x4", "]x8".
+void SplitBrackets(const std::string& word, std::vector<std::string>& tokens) {
+  size_t begin = 0;
+  while (begin < word.size() && word[begin] == '[') {
+    tokens.push_back("[");
+    ++begin;
+  }
+  size_t close = word.find(']', begin);
+  if (begin < word.size() && close != begin) tokens.push_back(word.substr(begin, close - begin));
+  while (close != std::string::npos) {
+    size_t next = word.find(']', close + 1);
+    tokens.push_back(word.substr(close, next == std::string::npos ? next : next - close));
+    close = next;
+  }
+}
+
 int ParsePitch(const std::string& text, const std::string& where) {
   static const int semitones[7] = {9, 11, 0, 2, 4, 5, 7};  // a b c d e f g
   if (text.size() < 2 || text[0] < 'a' || text[0] > 'g') {
@@ -185,7 +201,7 @@ Score LoadScore(const std::string& path) {
       if (voice == voiceIndex.end()) Fail(path, line.number, "no voice named " + words[0]);
       SectionVoice& part = sections[current][words[0]];
       if (part.line == 0) part.line = line.number;
-      part.tokens.insert(part.tokens.end(), words.begin() + 1, words.end());
+      for (size_t i = 1; i < words.size(); ++i) SplitBrackets(words[i], part.tokens);
       continue;
     }
     if (words[0] == "title" && words.size() >= 2) {

@@ -22,9 +22,10 @@ void PutLe32(std::string& out, uint32_t value) {
 }
 
 Rgb ParseColour(const std::vector<std::string>& words, const std::string& where) {
-  // "colour k 20 16 28" or "colour k #14101c"
-  if (words.size() >= 3 && words[2].size() == 7 && words[2][0] == '#') {
-    unsigned long v = std::stoul(words[2].substr(1), nullptr, 16);
+  // "colour k 20 16 28" or "colour k 14101c" (hex)
+  if (words.size() >= 3 && words[2].size() == 6 &&
+      words[2].find_first_not_of("0123456789abcdefABCDEF") == std::string::npos) {
+    unsigned long v = std::stoul(words[2], nullptr, 16);
     return Rgb{uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
   }
   if (words.size() < 5) throw SourceError(where + ": colour needs r g b");
@@ -201,32 +202,37 @@ void AppendPngBytes(png_structp png, png_bytep data, png_size_t length) {
 
 void FlushNothing(png_structp) {}
 
+// Kept apart so the longjmp of a libpng error skips no C++ destructors.
+bool WritePng(png_structp png, png_infop info, std::string* out, png_bytepp rows, int width,
+              int height) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_write_fn(png, out, AppendPngBytes, FlushNothing);
+  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_write_image(png, rows);
+  png_write_end(png, nullptr);
+  return true;
+}
+
 }  // namespace
 
 std::string EncodePngRgb(const Image& image) {
-  std::string out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info) throw SourceError("libpng: out of memory");
-  std::vector<png_bytep> rows(size_t(image.height));
   std::vector<uint8_t> bytes(size_t(image.width) * size_t(image.height) * 3);
   for (size_t i = 0; i < image.pixels.size(); ++i) {
     bytes[i * 3] = image.pixels[i].r;
     bytes[i * 3 + 1] = image.pixels[i].g;
     bytes[i * 3 + 2] = image.pixels[i].b;
   }
+  std::vector<png_bytep> rows(size_t(image.height));
   for (int y = 0; y < image.height; ++y) rows[size_t(y)] = &bytes[size_t(y) * size_t(image.width) * 3];
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    throw SourceError("libpng: encoding failed");
-  }
-  png_set_write_fn(png, &out, AppendPngBytes, FlushNothing);
-  png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  png_write_image(png, rows.data());
-  png_write_end(png, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) throw SourceError("libpng: out of memory");
+  std::string out;
+  bool ok = WritePng(png, info, &out, rows.data(), image.width, image.height);
   png_destroy_write_struct(&png, &info);
+  if (!ok) throw SourceError("libpng: encoding failed");
   return out;
 }
 

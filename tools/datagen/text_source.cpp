@@ -62,8 +62,13 @@ std::vector<SourceLine> ReadSourceLines(const std::string& path, bool keepHash) 
   while (std::getline(in, raw)) {
     ++number;
     if (!keepHash) {
-      size_t hash = raw.find('#');
-      if (hash != std::string::npos) raw.erase(hash);
+      // A comment starts with a '#' at the start of a word, so "g#4" stays a note.
+      for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '#' && (i == 0 || raw[i - 1] == ' ' || raw[i - 1] == '\t')) {
+          raw.erase(i);
+          break;
+        }
+      }
     }
     std::string text = Trim(raw);
     if (!text.empty()) lines.push_back({text, number});

@@ -19,8 +19,8 @@ class SourceError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Reads a text file. Everything from a '#' to the end of a line is a comment;
-// blank lines are dropped. keepHash keeps '#' for files that use it as data.
+// Reads a text file. A '#' at the start of a word begins a comment that runs
+// to the end of the line; blank lines are dropped. keepHash keeps comments.
 std::vector<SourceLine> ReadSourceLines(const std::string& path, bool keepHash = false);
 
 std::string ReadWholeFile(const std::string& path);

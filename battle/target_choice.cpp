@@ -154,6 +154,7 @@ void DrawTargetPanel()
         DrawTargetFrame(e);
         SelectTextColor(1);
         PutText(32, 200, e.name);
+        // Enemy profiles are short; the bound keeps an odd long one inside the line.
         std::snprintf(line, sizeof line, "HP:%d/%d  %.200s", e.hp, e.maxHp, e.profile);
         PutText(32, 212, line);
     } else if (target >= 0 && target < PartySize) {

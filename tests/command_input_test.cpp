@@ -1,6 +1,6 @@
 // Command input: the hero whose turn it is, the two menus, Z stepping back,
 // the hand-over to target choice and execution, and the command window.
-#include <gtest/gtest.h>
+#include "test_support.h"
 
 #include <cstdio>
 #include <cstring>
@@ -24,25 +24,25 @@
 
 namespace {
 
-std::vector<std::string> Pushed;
-void RecordPush(int, const char* text) { Pushed.emplace_back(text); }
-
 constexpr int ConfirmHandle = 77;
 
-class CommandInputTest : public ::testing::Test {
+// The literals here are Shift-JIS, as in the game; the recorder keeps UTF-8.
+std::string U(const char* sjis) { return testkit::SjisToUtf8(sjis); }
+
+class CommandInputTest : public GameTest {
 protected:
     void SetUp() override
     {
-        ResetGameState();
-        testkit::Reset();
-        SfmtSeed(1234);
-        Pushed.clear();
-        MessagePushHook = RecordPush;
+        GameTest::SetUp();
         SoundHandles[SoundConfirm] = ConfirmHandle;
         ResetCommandSlots();
         EnablePhase(PhaseCommandInput);
     }
-    void TearDown() override { MessagePushHook = nullptr; }
+
+    PushedLines pushed;
+
+    // The texts added to the log (UTF-8).
+    std::vector<std::string> Pushed() const { return pushed.texts(); }
 
     static void SetHero(int i, int hp, int maxHp = 100)
     {
@@ -78,10 +78,10 @@ protected:
         }
         return n;
     }
-    static bool WasPushed(const char* text)
+    bool WasPushed(const char* text) const
     {
-        for (const std::string& s : Pushed) {
-            if (s == text) return true;
+        for (const std::string& t : pushed.texts()) {
+            if (t == U(text)) return true;
         }
         return false;
     }
@@ -150,7 +150,7 @@ TEST_F(CommandInputTest, CommandCursorStopsAtBothEndsAndUpWinsOverDown)
     EXPECT_EQ(CommandSlots[0].commandCursor, 2);
     Frame({ButtonUp, ButtonDown});
     EXPECT_EQ(CommandSlots[0].commandCursor, 1);
-    EXPECT_TRUE(Pushed.empty());
+    EXPECT_TRUE(Pushed().empty());
     EXPECT_EQ(ConfirmSounds(), 0);
 }
 
@@ -163,8 +163,9 @@ TEST_F(CommandInputTest, AttackWithZInSameFrameCountsAsX)
     EXPECT_EQ(CommandSlots[0].confirmed, 0);
     EXPECT_EQ(CommandSlots[0].menuLevel, 0);
     EXPECT_EQ(Phases[PhaseTargetChoice].enabled, 1);
-    ASSERT_EQ(Pushed.size(), 1u);
-    EXPECT_EQ(Pushed[0], "アタックを選択！");
+    ASSERT_EQ(Pushed().size(), 1u);
+    EXPECT_EQ(Pushed()[0], U("アタックを選択！"));
+    EXPECT_EQ(pushed.lines()[0].first, 1);
     EXPECT_EQ(ConfirmSounds(), 1);
 }
 
@@ -175,7 +176,7 @@ TEST_F(CommandInputTest, ArrowAndXActOnTheMovedRow)
     Frame({ButtonDown, ButtonX});   // attack -> skill
     EXPECT_EQ(CommandSlots[0].commandCursor, 1);
     EXPECT_EQ(CommandSlots[0].menuLevel, 1);
-    EXPECT_TRUE(Pushed.empty());
+    EXPECT_TRUE(Pushed().empty());
     EXPECT_EQ(Phases[PhaseTargetChoice].enabled, 0);
     EXPECT_EQ(ConfirmSounds(), 1);
 
@@ -186,7 +187,8 @@ TEST_F(CommandInputTest, ArrowAndXActOnTheMovedRow)
     EXPECT_EQ(CommandSlots[1].commandCursor, 2);
     EXPECT_EQ(CommandSlots[1].confirmed, 1);
     EXPECT_EQ(CommandSlots[1].target, 1);
-    EXPECT_EQ(Pushed.back(), "ガードを選択！");
+    ASSERT_FALSE(Pushed().empty());
+    EXPECT_EQ(Pushed().back(), U("ガードを選択！"));
     EXPECT_EQ(ConfirmSounds(), 2);
 }
 
@@ -199,8 +201,8 @@ TEST_F(CommandInputTest, ZOnFirstLivingHeroOnlySaysCanceled)
     CommandSlot before[5];
     std::memcpy(before, CommandSlots, sizeof before);
     Frame({ButtonZ});
-    ASSERT_EQ(Pushed.size(), 1u);
-    EXPECT_EQ(Pushed[0], "Canceled");
+    ASSERT_EQ(Pushed().size(), 1u);
+    EXPECT_EQ(Pushed()[0], U("Canceled"));
     for (int i = 0; i < 5; ++i) EXPECT_TRUE(SameSlot(CommandSlots[i], before[i])) << i;
     EXPECT_EQ(ConfirmSounds(), 0);
 }
@@ -215,7 +217,8 @@ TEST_F(CommandInputTest, ZStepsBackOverFallenHeroToPreviousLivingOne)
     Frame({ButtonZ});
     EXPECT_TRUE(SameSlot(CommandSlots[0], CommandSlot{0, 0, 1, 2, 0, 7}));
     EXPECT_EQ(FindAwaitingCommand(), 0);
-    EXPECT_EQ(Pushed.back(), "Canceled");
+    ASSERT_FALSE(Pushed().empty());
+    EXPECT_EQ(Pushed().back(), U("Canceled"));
 }
 
 TEST_F(CommandInputTest, SkillCursorWrapsBothWays)
@@ -237,7 +240,7 @@ TEST_F(CommandInputTest, SkillCursorWrapsBothWays)
     EXPECT_EQ(CommandSlots[0].menuLevel, 0);
     EXPECT_EQ(CommandSlots[0].commandCursor, 1);
     EXPECT_EQ(CommandSlots[0].skillCursor, 1);
-    EXPECT_TRUE(Pushed.empty());
+    EXPECT_TRUE(Pushed().empty());
     EXPECT_EQ(ConfirmSounds(), 0);
 }
 
@@ -251,15 +254,16 @@ TEST_F(CommandInputTest, SkillChoiceByUsesLeft)
     CommandSlots[0].target = 6;
 
     Frame({ButtonX});   // no uses left: refused, the list stays open
-    EXPECT_EQ(Pushed, std::vector<std::string>{"それは回数が切れている"});
+    EXPECT_EQ(Pushed(), std::vector<std::string>{U("それは回数が切れている")});
     EXPECT_EQ(ConfirmSounds(), 0);
     EXPECT_EQ(Phases[PhaseTargetChoice].enabled, 0);
     EXPECT_EQ(CommandSlots[0].menuLevel, 1);
     EXPECT_EQ(CommandSlots[0].target, 6);
 
-    Frame({ButtonDown, ButtonX});   // unlimited
+    Frame({ButtonDown, ButtonX, ButtonZ});   // unlimited; Z with X does not back out
     EXPECT_EQ(CommandSlots[0].skillCursor, 1);
-    EXPECT_EQ(Pushed.size(), 1u);
+    EXPECT_EQ(CommandSlots[0].menuLevel, 1);
+    EXPECT_EQ(Pushed().size(), 1u);
     EXPECT_EQ(ConfirmSounds(), 1);
     EXPECT_EQ(Phases[PhaseTargetChoice].enabled, 1);
     EXPECT_EQ(CommandSlots[0].target, TargetIdUnset);
@@ -275,7 +279,7 @@ TEST_F(CommandInputTest, HeroWithoutSkillsKeepsCursorAtZeroAndIsRefused)
     EXPECT_EQ(CommandSlots[0].skillCursor, 0);
     Frame({ButtonDown, ButtonX});
     EXPECT_EQ(CommandSlots[0].skillCursor, 0);
-    EXPECT_EQ(Pushed, std::vector<std::string>{"それは回数が切れている"});
+    EXPECT_EQ(Pushed(), std::vector<std::string>{U("それは回数が切れている")});
     EXPECT_EQ(Phases[PhaseTargetChoice].enabled, 0);
 }
 
@@ -298,7 +302,8 @@ TEST_F(CommandInputTest, GuardOnlyTurnBuildsOrderInFrameAfterLastGuard)
     EXPECT_FALSE(WasPushed("全員のコマンドを選んだ"));
 
     Frame();
-    EXPECT_EQ(Pushed.back(), "全員のコマンドを選んだ");
+    ASSERT_FALSE(Pushed().empty());
+    EXPECT_EQ(Pushed().back(), U("全員のコマンドを選んだ"));
     EXPECT_EQ(Phases[PhaseTargetChoice].enabled, 0);
     EXPECT_EQ(Phases[PhaseCommandInput].enabled, 0);
     EXPECT_EQ(Phases[PhaseExecution].enabled, 1);

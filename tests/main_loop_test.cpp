@@ -8,6 +8,7 @@
 #include <string>
 
 #include "frame/effects.h"
+#include "platform/kit.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

@@ -1,1 +1,396 @@
+// Software drawing through the test backend with real pixels.
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "platform/kit.h"
+#include "platform/test_backend.h"
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rgb {
+    int r, g, b;
+};
+
+unsigned Pack(int r, int g, int b) { return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3); }
+
+// Writes a 24-bit bottom-up BMP.
+void WriteBmp(const fs::path& path, int w, int h, const std::vector<Rgb>& px) {
+    const int stride = (w * 3 + 3) & ~3;
+    const uint32_t size = 54 + stride * h;
+    std::vector<uint8_t> out(size, 0);
+    auto put32 = [&](int at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    out[0] = 'B';
+    out[1] = 'M';
+    put32(2, size);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, w);
+    put32(22, h);
+    out[26] = 1;
+    out[28] = 24;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Rgb& c = px[y * w + x];
+            uint8_t* p = &out[54 + (h - 1 - y) * stride + x * 3];
+            p[0] = static_cast<uint8_t>(c.b);
+            p[1] = static_cast<uint8_t>(c.g);
+            p[2] = static_cast<uint8_t>(c.r);
+        }
+    FILE* fp = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(fp, nullptr);
+    std::fwrite(out.data(), 1, out.size(), fp);
+    std::fclose(fp);
+}
+
+class PlatformDrawTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testkit::Reset();
+        testkit::SetPixels(true);
+        dir_ = fs::temp_directory_path() / ("quorvane_platform_draw_" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        SetScreenMode(320, 240, 16, 60);
+        ASSERT_EQ(StartLibrary(), 0);
+        SetDrawTarget(BackBuffer);
+        ClearDrawTarget();
+    }
+    void TearDown() override {
+        EndLibrary();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+        testkit::Reset();
+    }
+    std::string File(const char* name) const { return (dir_ / name).string(); }
+    static unsigned At(int x, int y) { return testkit::PixelAt(x, y); }
+    static void Flip() { FlipScreen(); }
+
+    fs::path dir_;
+};
+
+TEST_F(PlatformDrawTest, MakeColorPacksRgb565) {
+    const struct { int r, g, b; unsigned want; } cases[] = {
+        {0, 0, 0, 0x0000},       {255, 255, 255, 0xFFFF}, {255, 0, 0, 0xF800},
+        {0, 255, 0, 0x07E0},     {0, 0, 255, 0x001F},     {245, 64, 64, (30u << 11) | (16u << 5) | 8u},
+        {7, 3, 7, 0x0000},       {8, 4, 8, 0x0821},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MakeColor(c.r, c.g, c.b), c.want) << c.r << "," << c.g << "," << c.b;
+}
+
+TEST_F(PlatformDrawTest, FilledBoxCoversHalfOpenRectangleAndClips) {
+    const unsigned red = MakeColor(255, 0, 0);
+    DrawRectBox(10, 20, 14, 23, red, 1);
+    DrawRectBox(-5, -5, 2, 2, red, 1);        // top-left corner, clipped
+    DrawRectBox(318, 238, 400, 300, red, 1);  // bottom-right corner, clipped
+    DrawRectBox(500, 10, 600, 20, red, 1);    // wholly outside
+    DrawRectBox(50, 50, 50, 60, red, 1);      // empty
+    Flip();
+    for (int y = 18; y < 26; ++y)
+        for (int x = 8; x < 16; ++x)
+            EXPECT_EQ(At(x, y), (x >= 10 && x < 14 && y >= 20 && y < 23) ? red : 0u) << x << "," << y;
+    EXPECT_EQ(At(0, 0), red);
+    EXPECT_EQ(At(1, 1), red);
+    EXPECT_EQ(At(2, 2), 0u);
+    EXPECT_EQ(At(319, 239), red);
+    EXPECT_EQ(At(317, 239), 0u);
+    EXPECT_EQ(At(50, 55), 0u);
+}
+
+TEST_F(PlatformDrawTest, OutlineIsTheBorderOfTheSameRectangle) {
+    // A 32-pixel combatant at (40, 30) framed from (x-1, y-1) to (x+34, y+34).
+    const unsigned yellow = MakeColor(255, 255, 0);
+    DrawRectBox(39, 29, 74, 64, yellow, 0);
+    Flip();
+    for (int y = 27; y < 67; ++y)
+        for (int x = 37; x < 77; ++x) {
+            const bool inside = x >= 39 && x < 74 && y >= 29 && y < 64;
+            const bool border = inside && (x == 39 || x == 73 || y == 29 || y == 63);
+            ASSERT_EQ(At(x, y), border ? yellow : 0u) << x << "," << y;
+        }
+}
+
+TEST_F(PlatformDrawTest, BlendedOutlineTouchesCornersOnce) {
+    SetBlendMode(2, 100);
+    DrawRectBox(10, 10, 15, 15, MakeColor(255, 255, 255), 0);
+    Flip();
+    const unsigned once = MakeColor(100, 100, 100);
+    EXPECT_EQ(At(10, 10), once);
+    EXPECT_EQ(At(14, 14), once);
+    EXPECT_EQ(At(14, 10), once);
+    EXPECT_EQ(At(12, 12), 0u);
+}
+
+TEST_F(PlatformDrawTest, BlendModesOnKnownPixels) {
+    // Channels of 0 and 255 keep the arithmetic exact in 565.
+    const struct {
+        int mode, factor;
+        Rgb dst, src, want;
+    } cases[] = {
+        {0, 0, {0, 0, 0}, {255, 255, 255}, {255, 255, 255}},
+        {1, 128, {0, 0, 0}, {255, 255, 255}, {128, 128, 128}},
+        {1, 128, {255, 255, 255}, {0, 0, 0}, {127, 127, 127}},
+        {1, 0, {255, 0, 0}, {0, 0, 255}, {255, 0, 0}},
+        {1, 255, {255, 0, 0}, {0, 0, 255}, {0, 0, 255}},
+        {2, 100, {0, 0, 0}, {255, 255, 255}, {100, 100, 100}},
+        {2, 255, {255, 0, 0}, {0, 255, 0}, {255, 255, 0}},
+        {2, 200, {255, 255, 255}, {255, 0, 255}, {255, 255, 255}},
+        {2, 0, {0, 255, 0}, {255, 255, 255}, {0, 255, 0}},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        const int x = 10 + 10 * i++;
+        SetBlendMode(0, 0);
+        DrawRectBox(x, 10, x + 4, 14, MakeColor(c.dst.r, c.dst.g, c.dst.b), 1);
+        DrawDot(x, 20, MakeColor(c.dst.r, c.dst.g, c.dst.b));
+        SetBlendMode(c.mode, c.factor);
+        DrawRectBox(x, 10, x + 4, 14, MakeColor(c.src.r, c.src.g, c.src.b), 1);
+        DrawDot(x, 20, MakeColor(c.src.r, c.src.g, c.src.b));
+    }
+    Flip();
+    i = 0;
+    for (const auto& c : cases) {
+        const int x = 10 + 10 * i++;
+        EXPECT_EQ(At(x + 3, 13), Pack(c.want.r, c.want.g, c.want.b)) << "box, case " << i;
+        EXPECT_EQ(At(x, 20), Pack(c.want.r, c.want.g, c.want.b)) << "dot, case " << i;
+    }
+}
+
+TEST_F(PlatformDrawTest, ImagesBlendLikeBoxes) {
+    WriteBmp(dir_ / "white.bmp", 2, 2, std::vector<Rgb>(4, Rgb{255, 255, 255}));
+    const int img = LoadGraphFile(File("white.bmp").c_str(), 0);
+    ASSERT_GT(img, 0);
+    SetBlendMode(1, 128);
+    DrawGraphAt(10, 10, img, 0);
+    SetBlendMode(2, 100);
+    DrawGraphRotated(31, 31, 1.0, 0.0, img, 0, 0);
+    Flip();
+    EXPECT_EQ(At(11, 11), Pack(128, 128, 128));
+    EXPECT_EQ(At(30, 30), Pack(100, 100, 100));
+}
+
+TEST_F(PlatformDrawTest, TransparentColourSkippedOnlyForLaterLoadsAndFlagOne) {
+    const Rgb m{255, 0, 255}, g{0, 255, 0};
+    WriteBmp(dir_ / "keyed.bmp", 2, 1, {m, g});
+    const int before = LoadGraphFile(File("keyed.bmp").c_str(), 0);
+    SetTransparentColor(255, 0, 255);
+    const int after = LoadGraphFile(File("keyed.bmp").c_str(), 0);
+    ASSERT_GT(before, 0);
+    ASSERT_GT(after, 0);
+    const unsigned blue = MakeColor(0, 0, 255);
+    DrawRectBox(0, 0, 320, 240, blue, 1);
+    DrawGraphAt(10, 10, after, 1);
+    DrawGraphAt(20, 10, after, 0);
+    DrawGraphAt(30, 10, before, 1);
+    DrawGraphStretched(40, 10, 44, 12, after, 1);
+    Flip();
+    const unsigned magenta = MakeColor(255, 0, 255), green = MakeColor(0, 255, 0);
+    EXPECT_EQ(At(10, 10), blue);
+    EXPECT_EQ(At(11, 10), green);
+    EXPECT_EQ(At(20, 10), magenta);
+    EXPECT_EQ(At(30, 10), magenta);
+    EXPECT_EQ(At(41, 11), blue);
+    EXPECT_EQ(At(42, 11), green);
+}
+
+TEST_F(PlatformDrawTest, TilesAreCutRowByRowAndStopAtCount) {
+    const Rgb colours[6] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {255, 255, 255}};
+    // 3 across, 2 down, each tile 4x2 in its own colour.
+    std::vector<Rgb> sheet(12 * 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 12; ++x) sheet[y * 12 + x] = colours[(y / 2) * 3 + x / 4];
+    WriteBmp(dir_ / "sheet.bmp", 12, 4, sheet);
+    int handles[6] = {0, 0, 0, 0, 0, 777};
+    ASSERT_EQ(LoadDivGraphFile(File("sheet.bmp").c_str(), 5, 3, 2, 4, 2, handles, 0), 0);
+    EXPECT_EQ(handles[5], 777);
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_GT(handles[i], 0);
+        for (int j = 0; j < i; ++j) EXPECT_NE(handles[i], handles[j]);
+        DrawGraphAt(10 * i, 0, handles[i], 0);
+    }
+    Flip();
+    for (int i = 0; i < 5; ++i) {
+        const Rgb& c = colours[i];
+        EXPECT_EQ(At(10 * i, 0), Pack(c.r, c.g, c.b)) << "tile " << i;
+        EXPECT_EQ(At(10 * i + 3, 1), Pack(c.r, c.g, c.b)) << "tile " << i;
+        EXPECT_EQ(At(10 * i + 4, 0), 0u) << "tile " << i << " is 4 wide";
+        EXPECT_EQ(At(10 * i, 2), 0u) << "tile " << i << " is 2 high";
+    }
+}
+
+TEST_F(PlatformDrawTest, FailedLoadsReportMinusOneAndFillNothing) {
+    int handles[2] = {5, 6};
+    EXPECT_EQ(LoadDivGraphFile(File("missing.bmp").c_str(), 2, 2, 1, 4, 4, handles, 0), -1);
+    EXPECT_EQ(handles[0], 5);
+    EXPECT_EQ(handles[1], 6);
+    EXPECT_EQ(LoadGraphFile(File("missing.png").c_str(), 0), -1);
+    FILE* fp = std::fopen(File("junk.png").c_str(), "wb");
+    std::fputs("not an image at all", fp);
+    std::fclose(fp);
+    EXPECT_EQ(LoadGraphFile(File("junk.png").c_str(), 0), -1);
+    // A sheet too small for the tiles asked for.
+    WriteBmp(dir_ / "small.bmp", 4, 4, std::vector<Rgb>(16, Rgb{1, 2, 3}));
+    EXPECT_EQ(LoadDivGraphFile(File("small.bmp").c_str(), 2, 2, 1, 4, 4, handles, 0), -1);
+    EXPECT_EQ(handles[0], 5);
+}
+
+TEST_F(PlatformDrawTest, UnknownHandlesAreIgnored) {
+    for (int h : {0, -1, 999}) {
+        DrawGraphAt(0, 0, h, 1);
+        DrawGraphStretched(0, 0, 320, 240, h, 0);
+        DrawGraphRotated(160, 120, 2.0, 1.0, h, 0, 0);
+        EXPECT_EQ(PlaySoundHandle(h, 1, 1), -1);
+    }
+    Flip();
+    for (int y = 0; y < 240; y += 7)
+        for (int x = 0; x < 320; x += 7) ASSERT_EQ(At(x, y), 0u);
+}
+
+TEST_F(PlatformDrawTest, RotatedDrawIsCentredScaledAndTurned) {
+    const Rgb r{255, 0, 0}, b{0, 0, 255};
+    WriteBmp(dir_ / "bar.bmp", 4, 2, {r, r, b, b, r, r, b, b});  // left half red, right half blue
+    const int bar = LoadGraphFile(File("bar.bmp").c_str(), 0);
+    ASSERT_GT(bar, 0);
+    const unsigned red = MakeColor(255, 0, 0), blue = MakeColor(0, 0, 255);
+    DrawGraphRotated(50, 50, 1.0, 0.0, bar, 0, 0);            // x 48..51, y 49..50
+    DrawGraphRotated(100, 50, 1.0, std::numbers::pi / 2, bar, 0, 0);      // turned clockwise on screen
+    DrawGraphRotated(150, 50, 2.0, 0.0, bar, 0, 0);           // x 146..153, y 48..51
+    DrawGraphRotated(200, 50, 1.0, 0.0, bar, 0, 1);           // mirrored
+    Flip();
+    EXPECT_EQ(At(48, 49), red);
+    EXPECT_EQ(At(49, 50), red);
+    EXPECT_EQ(At(50, 49), blue);
+    EXPECT_EQ(At(51, 50), blue);
+    EXPECT_EQ(At(47, 49), 0u);
+    EXPECT_EQ(At(52, 49), 0u);
+    EXPECT_EQ(At(48, 48), 0u);
+    EXPECT_EQ(At(48, 51), 0u);
+
+    EXPECT_EQ(At(99, 48), red);
+    EXPECT_EQ(At(100, 49), red);
+    EXPECT_EQ(At(99, 50), blue);
+    EXPECT_EQ(At(100, 51), blue);
+    EXPECT_EQ(At(98, 49), 0u);
+    EXPECT_EQ(At(101, 49), 0u);
+
+    EXPECT_EQ(At(146, 48), red);
+    EXPECT_EQ(At(149, 51), red);
+    EXPECT_EQ(At(150, 48), blue);
+    EXPECT_EQ(At(153, 51), blue);
+    EXPECT_EQ(At(145, 50), 0u);
+    EXPECT_EQ(At(154, 50), 0u);
+    EXPECT_EQ(At(150, 47), 0u);
+    EXPECT_EQ(At(150, 52), 0u);
+
+    EXPECT_EQ(At(198, 49), blue);
+    EXPECT_EQ(At(201, 49), red);
+}
+
+TEST_F(PlatformDrawTest, RotatedOddSizedImageHasItsMiddlePixelOnTheCentre) {
+    const Rgb k{0, 0, 0}, w{255, 255, 255};
+    WriteBmp(dir_ / "plus.bmp", 3, 3, {k, w, k, w, w, w, k, w, k});
+    const int plus = LoadGraphFile(File("plus.bmp").c_str(), 0);
+    ASSERT_GT(plus, 0);
+    DrawGraphRotated(50, 50, 1.0, 0.0, plus, 0, 0);
+    DrawGraphRotated(80, 50, 1.0, std::numbers::pi / 2, plus, 0, 0);
+    Flip();
+    for (int cx : {50, 80})
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const bool lit = (dx == 0 && dy >= -1 && dy <= 1) || (dy == 0 && dx >= -1 && dx <= 1);
+                EXPECT_EQ(At(cx + dx, 50 + dy), lit ? 0xFFFFu : 0u) << cx << ": " << dx << "," << dy;
+            }
+}
+
+TEST_F(PlatformDrawTest, RotatedDrawClipsAtTheEdges) {
+    WriteBmp(dir_ / "dot.bmp", 8, 8, std::vector<Rgb>(64, Rgb{255, 255, 255}));
+    const int img = LoadGraphFile(File("dot.bmp").c_str(), 0);
+    for (int x : {-20, -3, 0, 319, 330})
+        for (int y : {-20, -3, 0, 239, 250}) DrawGraphRotated(x, y, 3.0, 0.7, img, 0, 0);
+    Flip();
+    EXPECT_EQ(At(0, 0), 0xFFFFu);
+    EXPECT_EQ(At(319, 239), 0xFFFFu);
+    EXPECT_EQ(At(160, 120), 0u);
+}
+
+TEST_F(PlatformDrawTest, DrawableImageStretchedOntoA640Screen) {
+    SetScreenMode(640, 480, 16, 60);
+    SetDrawableGraphFlag(1);
+    const int frame = CreateBlankGraph(320, 240, 0);
+    SetDrawableGraphFlag(0);
+    const int plain = CreateBlankGraph(8, 8, 0);
+    ASSERT_GT(frame, 0);
+    EXPECT_EQ(SetDrawTarget(plain), -1);
+    ASSERT_EQ(SetDrawTarget(frame), 0);
+    ClearDrawTarget();
+    const unsigned white = MakeColor(255, 255, 255);
+    DrawDot(0, 0, white);
+    DrawRectBox(319, 239, 320, 240, white, 1);
+    DrawDot(100, 50, white);
+    SetDrawTarget(BackBuffer);
+    DrawGraphStretched(0, 0, 640, 480, frame, 0);
+    Flip();
+    const int lit[][2] = {{0, 0}, {1, 1}, {638, 478}, {639, 479}, {200, 100}, {201, 101}};
+    for (const auto& p : lit) EXPECT_EQ(At(p[0], p[1]), white) << p[0] << "," << p[1];
+    const int dark[][2] = {{2, 0}, {0, 2}, {637, 479}, {199, 100}, {202, 100}, {200, 102}};
+    for (const auto& p : dark) EXPECT_EQ(At(p[0], p[1]), 0u) << p[0] << "," << p[1];
+}
+
+TEST_F(PlatformDrawTest, FlipKeepsTheShownFrameAndClearBlanksTheTarget) {
+    const unsigned red = MakeColor(255, 0, 0);
+    DrawRectBox(0, 0, 320, 240, red, 1);
+    Flip();
+    EXPECT_EQ(testkit::FlipCount(), 1);
+    ClearDrawTarget();
+    DrawDot(5, 5, MakeColor(0, 255, 0));
+    EXPECT_EQ(At(5, 5), red);   // not shown until the next flip
+    Flip();
+    EXPECT_EQ(testkit::FlipCount(), 2);
+    EXPECT_EQ(At(5, 5), MakeColor(0, 255, 0));
+    EXPECT_EQ(At(6, 6), 0u);
+}
+
+TEST_F(PlatformDrawTest, SavedPngLoadsBackToTheSameFrame) {
+    DrawRectBox(10, 10, 30, 20, MakeColor(245, 64, 64), 1);
+    DrawDot(319, 239, MakeColor(0, 255, 255));
+    Flip();
+    ASSERT_TRUE(testkit::SavePng(File("frame.png").c_str()));
+    const int img = LoadGraphFile(File("frame.png").c_str(), 0);
+    ASSERT_GT(img, 0);
+    ClearDrawTarget();
+    Flip();
+    DrawGraphAt(0, 0, img, 0);
+    Flip();
+    EXPECT_EQ(At(10, 10), MakeColor(245, 64, 64));
+    EXPECT_EQ(At(29, 19), MakeColor(245, 64, 64));
+    EXPECT_EQ(At(30, 19), 0u);
+    EXPECT_EQ(At(319, 239), MakeColor(0, 255, 255));
+}
+
+TEST_F(PlatformDrawTest, PixelsOffOnlyRecords) {
+    testkit::SetPixels(false);
+    WriteBmp(dir_ / "w.bmp", 3, 5, std::vector<Rgb>(15, Rgb{255, 255, 255}));
+    const int img = LoadGraphFile(File("w.bmp").c_str(), 0);
+    EXPECT_GT(img, 0);
+    EXPECT_EQ(LoadGraphFile(File("none.bmp").c_str(), 0), -1);
+    DrawRectBox(0, 0, 320, 240, MakeColor(255, 255, 255), 1);
+    DrawGraphAt(0, 0, img, 0);
+    Flip();
+    EXPECT_EQ(testkit::FlipCount(), 1);
+    EXPECT_EQ(At(0, 0), 0u);
+    EXPECT_EQ(testkit::CallsNamed("DrawRectBox").size(), 1u);
+    EXPECT_EQ(testkit::CallsNamed("DrawGraphAt").size(), 1u);
+}
+
+}  // namespace

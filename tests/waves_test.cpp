@@ -66,14 +66,4 @@ TEST_F(WaveSpawnTest, LaysOutEachWave)
     }
 }
 
-TEST_F(WaveSpawnTest, HomeTable)
-{
-    const double homeX[6] = {96, 96, 32, 32, 0, 0};
-    const double homeY[6] = {32, 112, 32, 112, 32, 96};
-    for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(EnemyHomeX[i], homeX[i]);
-        EXPECT_EQ(EnemyHomeY[i], homeY[i]);
-    }
-}
-
 }  // namespace

@@ -127,6 +127,11 @@ void BlitStretched(Image& dst, int x1, int y1, int x2, int y2, const Image& src,
 void BlitRotated(Image& dst, double cx, double cy, double scale, double angle, const Image& src,
                  bool transparent, bool mirrored) {
     if (!(scale > 0.0) || src.width <= 0 || src.height <= 0) return;
+    // An odd size puts its middle pixel on (cx, cy), as an unturned draw at
+    // (cx - w / 2, cy - h / 2) would; samples then fall on source pixel
+    // centres instead of their edges.
+    cx += (src.width & 1) * 0.5;
+    cy += (src.height & 1) * 0.5;
     const double c = std::cos(angle), s = std::sin(angle);
     const double hw = src.width * scale * 0.5, hh = src.height * scale * 0.5;
     const double ex = std::fabs(c) * hw + std::fabs(s) * hh;

@@ -123,10 +123,13 @@ double ParseVoiceLine(const Score& score, int voiceIndex, const std::vector<std:
   bool lastValid = false;
   for (const std::string& raw : tokens) {
     if (raw == "|") {
-      if (std::abs(position - barStart - score.barLength) > 1e-9 && position != 0.0) {
-        throw SourceError(where + ": bar " + std::to_string(int(std::lround(barStart / score.barLength)) + 1) +
-                          " of voice " + voice.name + " lasts " + std::to_string(position - barStart) +
-                          " quarter notes");
+      // What lies between two bar lines must fill whole bars; a repeat group
+      // may hold several. Back-to-back bar lines mark nothing.
+      double bars = (position - barStart) / score.barLength;
+      if (position != barStart && std::abs(bars - std::round(bars)) > 1e-9) {
+        throw SourceError(where + ": voice " + voice.name + " has a bar of " +
+                          std::to_string(position - barStart) + " quarter notes, in bar " +
+                          std::to_string(int(std::lround(barStart / score.barLength)) + 1) + "");
       }
       barStart = position;
       continue;
@@ -174,7 +177,8 @@ double ParseVoiceLine(const Score& score, int voiceIndex, const std::vector<std:
     }
     position += length;
   }
-  if (std::abs(position - barStart - score.barLength) > 1e-9 && position != barStart) {
+  double bars = (position - barStart) / score.barLength;
+  if (std::abs(bars - std::round(bars)) > 1e-9) {
     throw SourceError(where + ": last bar of voice " + voice.name + " is not whole");
   }
   return position;

@@ -1,0 +1,179 @@
+// The test backend's own controls: input, clock, start and window,
+// recording, sounds and Reset.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/kit.h"
+#include "platform/test_backend.h"
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PlatformControlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testkit::Reset();
+        dir_ = fs::temp_directory_path() / ("quorvane_platform_ctl_" + std::to_string(::getpid()));
+        fs::create_directories(dir_ / "sound");
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+        testkit::Reset();
+    }
+    std::string Write(const std::string& name, const std::string& bytes) {
+        const fs::path p = dir_ / name;
+        FILE* fp = std::fopen(p.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), fp);
+        std::fclose(fp);
+        return p.string();
+    }
+    fs::path dir_;
+};
+
+TEST_F(PlatformControlTest, KeysAndPadFollowTheScript) {
+    testkit::SetKeyDown(45, true);
+    testkit::SetKeyDown(200, true);
+    EXPECT_NE(IsKeyDown(45), 0);
+    EXPECT_NE(IsKeyDown(200), 0);
+    EXPECT_EQ(IsKeyDown(44), 0);
+    EXPECT_EQ(IsKeyDown(-1), 0);
+    EXPECT_EQ(IsKeyDown(999), 0);
+    testkit::SetKeyDown(45, false);
+    EXPECT_EQ(IsKeyDown(45), 0);
+    testkit::ReleaseAllKeys();
+    EXPECT_EQ(IsKeyDown(200), 0);
+    EXPECT_EQ(GetPadBits(1), 0);
+    testkit::SetPadBits(0x220);
+    EXPECT_EQ(GetPadBits(1), 0x220);
+    EXPECT_EQ(GetPadBits(2), 0);
+}
+
+TEST_F(PlatformControlTest, ClockMovesOnlyWhenTold) {
+    EXPECT_EQ(GetMilliseconds(0), 0);
+    EXPECT_EQ(GetMilliseconds(0), 0);
+    testkit::SetClock(100);
+    testkit::SetClockAutoStep(7);
+    EXPECT_EQ(GetMilliseconds(0), 100);
+    EXPECT_EQ(GetMilliseconds(0), 107);
+    testkit::AdvanceClock(1000);
+    EXPECT_EQ(GetMilliseconds(0), 1114);
+    testkit::SetClock(0x7FFFFFFF);
+    testkit::SetClockAutoStep(1);
+    EXPECT_EQ(GetMilliseconds(0), 0x7FFFFFFF);
+    EXPECT_EQ(GetMilliseconds(0), static_cast<int>(0x80000000u));   // wraps like a 32-bit counter
+}
+
+TEST_F(PlatformControlTest, StartFailureAndWindowClose) {
+    EXPECT_EQ(StartLibrary(), 0);
+    EXPECT_EQ(ProcessMessage(), 0);
+    testkit::SetWindowClosed(true);
+    EXPECT_NE(ProcessMessage(), 0);
+    EndLibrary();
+    testkit::SetStartFails(true);
+    EXPECT_EQ(StartLibrary(), -1);
+}
+
+TEST_F(PlatformControlTest, RecordsEveryCallWithItsArguments) {
+    SetWindowScale(2.0);
+    SetScreenMode(320, 240, 16, 60);
+    SetWindowTitle("Quorvane");
+    StartLibrary();
+    SetBlendMode(2, 255);
+    DrawGraphRotated(10, 20, 0.5, 1.25, 0, 0, 0);
+    DrawRectBox(1, 2, 3, 4, 0xF800, 0);
+    PlayMusicFile("mus_d.mp3", 3);
+    const auto& calls = testkit::Calls();
+    ASSERT_EQ(calls.size(), 8u);
+    const char* ops[] = {"SetWindowScale", "SetScreenMode", "SetWindowTitle", "StartLibrary",
+                         "SetBlendMode", "DrawGraphRotated", "DrawRectBox", "PlayMusicFile"};
+    for (size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(calls[i].op, ops[i]);
+    EXPECT_EQ(calls[0].reals, std::vector<double>{2.0});
+    EXPECT_EQ(calls[1].args, (std::vector<long long>{320, 240, 16, 60}));
+    EXPECT_EQ(calls[2].text, "Quorvane");
+    EXPECT_EQ(calls[5].args, (std::vector<long long>{10, 20, 0, 0, 0}));
+    EXPECT_EQ(calls[5].reals, (std::vector<double>{0.5, 1.25}));
+    EXPECT_EQ(calls[6].args, (std::vector<long long>{1, 2, 3, 4, 0xF800, 0}));
+    EXPECT_EQ(calls[7].text, "mus_d.mp3");
+    EXPECT_EQ(calls[7].args, std::vector<long long>{3});
+
+    testkit::SetRecording(false);
+    DrawDot(1, 1, 0);
+    EXPECT_EQ(testkit::Calls().size(), 8u);
+    testkit::SetRecording(true);
+    DrawDot(1, 1, 0);
+    EXPECT_EQ(testkit::CallsNamed("DrawDot").size(), 1u);
+    testkit::ClearCalls();
+    EXPECT_TRUE(testkit::Calls().empty());
+}
+
+TEST_F(PlatformControlTest, SoundsLoadOnlyFromReadableOggOrWav) {
+    Write("sound/hit.ogg", std::string("OggS\0\x02", 6) + std::string(40, '\0'));
+    Write("sound/beep.wav", std::string("RIFF\x24\0\0\0WAVEfmt ", 16));
+    Write("sound/text.ogg", "just some text");
+    const std::string base = dir_.string();
+    const int a = LoadSoundFile((base + "\\sound\\hit.ogg").c_str(), 3, -1);   // the game's separators
+    const int b = LoadSoundFile((base + "/sound/beep.wav").c_str(), 3, -1);
+    EXPECT_GT(a, 0);
+    EXPECT_GT(b, 0);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(LoadSoundFile((base + "/sound/text.ogg").c_str(), 3, -1), -1);
+    EXPECT_EQ(LoadSoundFile((base + "/sound/none.ogg").c_str(), 3, -1), -1);
+    EXPECT_EQ(PlaySoundHandle(a, 1, 1), 0);
+    EXPECT_EQ(PlaySoundHandle(0, 1, 1), -1);
+    const auto plays = testkit::CallsNamed("PlaySoundHandle");
+    ASSERT_EQ(plays.size(), 2u);
+    EXPECT_EQ(plays[0].args, (std::vector<long long>{a, 1, 1}));
+    const auto loads = testkit::CallsNamed("LoadSoundFile");
+    ASSERT_EQ(loads.size(), 4u);
+    EXPECT_EQ(loads[0].args, (std::vector<long long>{3, -1}));
+    EXPECT_EQ(loads[0].text, base + "\\sound\\hit.ogg");
+}
+
+TEST_F(PlatformControlTest, ResetGivesAFreshProcess) {
+    Write("s.ogg", "OggS....");
+    const std::string snd = (dir_ / "s.ogg").string();
+    SetScreenMode(320, 240, 16, 60);
+    StartLibrary();
+    const int firstSound = LoadSoundFile(snd.c_str(), 3, -1);
+    SetDrawableGraphFlag(1);
+    const int firstImage = CreateBlankGraph(4, 4, 0);
+    testkit::SetPixels(true);
+    testkit::SetKeyDown(1, true);
+    testkit::SetPadBits(1);
+    testkit::SetClock(500);
+    testkit::SetWindowClosed(true);
+    testkit::SetStartFails(true);
+    SetBlendMode(2, 255);
+    FlipScreen();
+
+    testkit::Reset();
+    EXPECT_TRUE(testkit::Calls().empty());
+    EXPECT_EQ(testkit::FlipCount(), 0);
+    EXPECT_EQ(IsKeyDown(1), 0);
+    EXPECT_EQ(GetPadBits(1), 0);
+    EXPECT_EQ(GetMilliseconds(0), 0);
+    EXPECT_EQ(ProcessMessage(), 0);
+    EXPECT_EQ(StartLibrary(), 0);
+    EXPECT_EQ(LoadSoundFile(snd.c_str(), 3, -1), firstSound);
+    EXPECT_EQ(SetDrawTarget(firstImage), -1);   // the old image is gone
+    EXPECT_EQ(CreateBlankGraph(4, 4, 0), firstImage);
+    // Pixels are off again, and the blend mode is back to normal.
+    DrawRectBox(0, 0, 10, 10, 0xFFFF, 1);
+    FlipScreen();
+    EXPECT_EQ(testkit::PixelAt(0, 0), 0u);
+    testkit::SetPixels(true);
+    SetScreenMode(320, 240, 16, 60);
+    DrawRectBox(0, 0, 10, 10, MakeColor(0, 0, 255), 1);
+    DrawRectBox(0, 0, 10, 10, MakeColor(255, 0, 0), 1);
+    FlipScreen();
+    EXPECT_EQ(testkit::PixelAt(0, 0), MakeColor(255, 0, 0));
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "frame/sound.h"
+#include "test_support.h"
+
+namespace {
+
+// Each test runs in its own empty directory with a "sound" folder.
+class SoundConfigTest : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        saved = std::filesystem::current_path();
+        dir = std::filesystem::temp_directory_path() /
+              ("quorvane_sound_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "sound");
+        std::filesystem::current_path(dir);
+        for (const char* name : {"a.ogg", "b.ogg", "c.ogg"}) WriteFile(std::string("sound/") + name, "OggS....");
+    }
+    void TearDown() override
+    {
+        std::filesystem::current_path(saved);
+        std::filesystem::remove_all(dir);
+    }
+    static void WriteFile(const std::string& name, const std::string& bytes)
+    {
+        std::FILE* f = std::fopen(name.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    static void Load(const std::string& config)
+    {
+        WriteFile("asndcnf.txt", config);
+        testkit::ClearCalls();
+        LoadSoundConfig();
+    }
+    std::filesystem::path saved, dir;
+};
+
+// What each id ends with: its path ("" when unset) and whether it loaded.
+struct IdResult { int id; const char* path; bool loaded; };
+
+struct ConfigCase {
+    const char* name;
+    std::string config;
+    std::vector<IdResult> set;   // every other id stays unset (handle 0, empty path)
+    int loads;                   // LoadSoundFile calls
+};
+
+TEST_F(SoundConfigTest, ConfigurationLines)
+{
+    const ConfigCase cases[] = {
+        {"plain", "S:2:a.ogg\n", {{2, "sound\\a.ogg", true}}, 1},
+        {"later line wins", "S:2:a.ogg\nS:2:b.ogg\n", {{2, "sound\\b.ogg", true}}, 2},
+        {"id out of range", "S:10:a.ogg\nS:-1:a.ogg\nS:99:b.ogg\n", {}, 0},
+        {"letter id is 0", "S:x:a.ogg\n", {{0, "sound\\a.ogg", true}}, 1},
+        {"spaces before the id", "S: 9:c.ogg\n", {{9, "sound\\c.ogg", true}}, 1},
+        {"trailing spaces kept", "S:3:a.ogg  \n", {{3, "sound\\a.ogg  ", false}}, 1},
+        {"missing file", "S:4:nothere.ogg\n", {{4, "sound\\nothere.ogg", false}}, 1},
+        {"last line without newline", "S:1:a.ogg\nS:8:b.ogg", {{1, "sound\\a.ogg", true}, {8, "sound\\b.ogg", true}}, 2},
+        {"CR LF", "S:5:a.ogg\r\nS:6:b.ogg\r\n\r\n", {{5, "sound\\a.ogg", true}, {6, "sound\\b.ogg", true}}, 2},
+        {"comments and blanks", "#S:1:a.ogg\n\nS:7:c.ogg\n# end\n", {{7, "sound\\c.ogg", true}}, 1},
+        {"not a sound line", "s:1:a.ogg\n S:1:a.ogg\nX:1:a.ogg\nS1:a.ogg\n", {}, 0},
+        {"no name", "S:1:\nS:2\nS:3\n", {}, 0},
+        {"two-digit id takes the colon after it", "S:10:a.ogg\nS:03:b.ogg\n", {{3, "sound\\b.ogg", true}}, 1},
+        {"name with a colon", "S:6:x:y.ogg\n", {{6, "sound\\x:y.ogg", false}}, 1},
+        // A bare "S:" at the end must not read the previous line's leftovers.
+        {"bare S: after a longer line", "S:7:x:b.ogg\nS:", {{7, "sound\\x:b.ogg", false}}, 1},
+        {"bare S: with newline", "S:7:x:b.ogg\nS:\n", {{7, "sound\\x:b.ogg", false}}, 1},
+    };
+    for (const ConfigCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetSoundState();
+        Load(c.config);
+        for (int id = 0; id < SoundIdCount; ++id) {
+            const IdResult* expected = nullptr;
+            for (const IdResult& r : c.set) {
+                if (r.id == id) expected = &r;
+            }
+            if (expected == nullptr) {
+                EXPECT_EQ(SoundHandles[id], 0) << "id " << id;
+                EXPECT_STREQ(SoundPaths[id], "") << "id " << id;
+            } else {
+                EXPECT_STREQ(SoundPaths[id], expected->path) << "id " << id;
+                if (expected->loaded) {
+                    EXPECT_GT(SoundHandles[id], 0) << "id " << id;
+                } else {
+                    EXPECT_EQ(SoundHandles[id], -1) << "id " << id;
+                }
+            }
+        }
+        const auto loads = testkit::CallsNamed("LoadSoundFile");
+        EXPECT_EQ(static_cast<int>(loads.size()), c.loads);
+        for (const auto& call : loads) EXPECT_EQ(call.args, (std::vector<long long>{3, -1}));
+    }
+}
+
+TEST_F(SoundConfigTest, MissingConfigurationLeavesEverySoundSilent)
+{
+    testkit::ClearCalls();
+    LoadSoundConfig();
+    EXPECT_TRUE(testkit::CallsNamed("LoadSoundFile").empty());
+    for (int id = 0; id < SoundIdCount; ++id) {
+        EXPECT_EQ(SoundHandles[id], 0);
+        PlaySoundId(id);
+    }
+    // Handle 0 goes to the kit, which ignores it.
+    const auto plays = testkit::CallsNamed("PlaySoundHandle");
+    ASSERT_EQ(plays.size(), static_cast<size_t>(SoundIdCount));
+    for (const auto& call : plays) EXPECT_EQ(call.args, (std::vector<long long>{0, 1, 1}));
+}
+
+TEST_F(SoundConfigTest, OverlongNamesAreCutToThePathBuffer)
+{
+    const std::string longName(1017, 'n');
+    const std::string tooLong(1500, 'm');
+    Load("S:1:" + longName + "\nS:2:" + tooLong + "\n");
+    EXPECT_EQ(std::string(SoundPaths[1]), "sound\\" + longName);
+    // The line comes in pieces of 1023 bytes: the first piece holds 1019
+    // bytes of the name, of which the 1024-byte path keeps 1017.
+    EXPECT_EQ(std::strlen(SoundPaths[2]), 1023u);
+    EXPECT_EQ(std::string(SoundPaths[2]), "sound\\" + std::string(1017, 'm'));
+    EXPECT_EQ(SoundHandles[2], -1);
+    EXPECT_EQ(testkit::CallsNamed("LoadSoundFile").size(), 2u);
+}
+
+TEST_F(SoundConfigTest, BinaryJunkDoesNoHarm)
+{
+    std::string junk;
+    for (int i = 0; i < 5000; ++i) junk.push_back(static_cast<char>((i * 37 + 11) % 256));
+    junk += '\n';
+    junk += std::string("S:4:a", 5) + '\0' + std::string("zzz:\n", 5);
+    junk += "S:" + std::string(1, '\0') + ":b.ogg\n";
+    Load(junk);
+    // The NUL ends the line for the name search: "S:4:a" names "a".
+    EXPECT_STREQ(SoundPaths[4], "sound\\a");
+    EXPECT_EQ(SoundHandles[4], -1);
+}
+
+TEST_F(SoundConfigTest, PlayUsesTheLoadedHandleInTheBackground)
+{
+    Load("S:0:a.ogg\nS:3:missing.ogg\n");
+    ASSERT_GT(SoundHandles[SoundConfirm], 0);
+    testkit::ClearCalls();
+    PlaySoundId(SoundConfirm);
+    PlaySoundId(SoundConfirm);
+    PlaySoundId(SoundConfirm);
+    PlaySoundId(SoundMemberHit);   // failed load: silent, no call at all
+    const auto plays = testkit::CallsNamed("PlaySoundHandle");
+    ASSERT_EQ(plays.size(), 3u);
+    for (const auto& call : plays) {
+        EXPECT_EQ(call.args, (std::vector<long long>{SoundHandles[SoundConfirm], 1, 1}));
+    }
+}
+
+TEST_F(SoundConfigTest, ResetForgetsTheTable)
+{
+    Load("S:2:a.ogg\n");
+    ResetSoundState();
+    for (int id = 0; id < SoundIdCount; ++id) {
+        EXPECT_EQ(SoundHandles[id], 0);
+        EXPECT_STREQ(SoundPaths[id], "");
+    }
+}
+
+}  // namespace

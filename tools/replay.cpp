@@ -1,0 +1,192 @@
+#include "tools/replay.h"
+
+#include <cstdio>
+#include <sstream>
+
+#include "frame/main_loop.h"
+#include "frame/message_log.h"
+#include "frame/sfmt.h"
+#include "frame/sound.h"
+#include "platform/test_backend.h"
+
+namespace {
+
+const std::map<std::string, int> KeyNames = {
+    {"Left", 203}, {"Right", 205}, {"Up", 200}, {"Down", 208}, {"Z", 44},
+    {"X", 45},     {"C", 46},      {"A", 30},   {"D", 32},     {"Esc", 1},
+};
+
+// Soak input: a key set that changes now and then, from its own generator so
+// that the game's random sequence is untouched.
+class RandomKeys {
+public:
+    explicit RandomKeys(uint32_t seed) : state(seed * 2654435761u + 1) {}
+    void Step()
+    {
+        if (Next() % 8 != 0) return;   // keep the keys for a while
+        testkit::ReleaseAllKeys();
+        static const int codes[] = {203, 205, 200, 208, 44, 45, 46, 30, 32};
+        for (int code : codes) {
+            // D and A are rare, or games would rarely get far.
+            const uint32_t odds = (code == 32 || code == 30) ? 200 : 4;
+            if (Next() % odds == 0) testkit::SetKeyDown(code, true);
+        }
+    }
+
+private:
+    uint32_t Next()
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    }
+    uint32_t state;
+};
+
+// The trace needs the frame number and the sink from inside the message hook.
+struct TraceContext {
+    long frame = 0;
+    const std::function<void(const std::string&)>* emit = nullptr;
+};
+TraceContext Context;
+
+int SoundIdOfHandle(long long handle)
+{
+    for (int id = 0; id < SoundIdCount; ++id) {
+        if (SoundHandles[id] == handle) return id;
+    }
+    return -1;
+}
+
+std::string At(const std::string& event) { return std::to_string(Context.frame) + " " + event; }
+
+// Emits the sound and music calls recorded since the last flush.
+void FlushCalls()
+{
+    if (Context.emit == nullptr) return;
+    for (const testkit::Call& call : testkit::Calls()) {
+        if (call.op == "PlaySoundHandle" && !call.args.empty()) {
+            (*Context.emit)(At("sound " + std::to_string(SoundIdOfHandle(call.args[0]))));
+        } else if (call.op == "PlayMusicFile") {
+            (*Context.emit)(At("music " + call.text));
+        } else if (call.op == "StopCurrentMusic") {
+            (*Context.emit)(At("music stop"));
+        }
+    }
+    testkit::ClearCalls();
+}
+
+void TraceMessage(int colour, const char* text)
+{
+    FlushCalls();
+    (*Context.emit)(At("msg " + std::to_string(colour) + " " + testkit::SjisToUtf8(text)));
+}
+
+}  // namespace
+
+int KeyCodeOf(const std::string& name)
+{
+    const auto key = KeyNames.find(name);
+    return key == KeyNames.end() ? 0 : key->second;
+}
+
+bool ParseTimeline(std::istream& in, Timeline& timeline, std::string& error)
+{
+    std::string line;
+    int lineNumber = 0;
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        const auto hash = line.find('#');
+        if (hash != std::string::npos) line.erase(hash);
+        std::istringstream words(line);
+        std::string word;
+        if (!(words >> word)) continue;
+        char* end = nullptr;
+        const long frame = std::strtol(word.c_str(), &end, 10);
+        if (*end != '\0' || frame < 1) {
+            error = "bad frame number on line " + std::to_string(lineNumber);
+            return false;
+        }
+        std::vector<int>& keys = timeline[frame];
+        keys.clear();
+        while (words >> word) {
+            const int code = KeyCodeOf(word);
+            if (code == 0) {
+                error = "unknown key " + word + " on line " + std::to_string(lineNumber);
+                return false;
+            }
+            keys.push_back(code);
+        }
+    }
+    return true;
+}
+
+ReplayResult RunReplay(const ReplayOptions& options, const std::function<void(const std::string&)>& emit)
+{
+    ReplayResult result;
+    testkit::Reset();
+    testkit::SetClockAutoStep(0);
+    testkit::SetPixels(options.pixels);
+    testkit::SetRecording(options.trace);
+    Context = TraceContext{};
+    if (options.trace) {
+        Context.emit = &emit;
+        MessagePushHook = &TraceMessage;
+    }
+
+    UseFixedSeed = options.seedGiven;
+    FixedSeed = options.seed;
+
+    if (StartUp() == -1) {
+        MessagePushHook = nullptr;
+        result.exitCode = 255;
+        return result;
+    }
+    testkit::ClearCalls();
+
+    RandomKeys randomKeys(options.randomKeysSeed);
+    int lastScene = Scene;
+    long& frame = Context.frame;
+    while (options.frames < 0 || frame < options.frames) {
+        ++frame;
+        const auto keys = options.timeline.find(frame);
+        if (keys != options.timeline.end()) {
+            testkit::ReleaseAllKeys();
+            for (int code : keys->second) testkit::SetKeyDown(code, true);
+        }
+        if (options.randomKeys) randomKeys.Step();
+        const auto shot = options.shots.find(frame);
+        const bool shotFrame = shot != options.shots.end();
+        if (shotFrame && !options.pixels) testkit::SetPixels(true);
+
+        const uint64_t drawsBefore = SfmtDrawCount;
+        testkit::AdvanceClock(20);   // one frame drawn and flipped per pass
+        if (RunLoopPass()) {
+            --frame;   // Escape ends the pass before its frame is drawn
+            break;
+        }
+
+        if (options.trace) {
+            FlushCalls();
+            if (Scene != lastScene) emit(At("scene " + std::to_string(Scene)));
+            const uint64_t draws = SfmtDrawCount - drawsBefore;
+            if (draws != 0) emit(At("draws " + std::to_string(draws)));
+        }
+        lastScene = Scene;
+
+        if (shotFrame) {
+            for (const std::string& file : shot->second) {
+                if (!testkit::SavePng(file.c_str())) std::fprintf(stderr, "cannot save %s\n", file.c_str());
+            }
+            if (!options.pixels) testkit::SetPixels(false);
+        }
+    }
+    result.frames = frame;
+    if (options.trace) {
+        emit("end frame " + std::to_string(frame) + " scene " + std::to_string(Scene) + " framecount " +
+             std::to_string(FrameCount));
+    }
+    MessagePushHook = nullptr;
+    return result;
+}

@@ -1,0 +1,39 @@
+// A seed and a button timeline played through the real game on the test
+// backend, with an event trace. The headless runner and the playthrough
+// tests share it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <istream>
+#include <map>
+#include <string>
+#include <vector>
+
+// Keys held from a frame on (scan codes); an empty list lets all go.
+using Timeline = std::map<long, std::vector<int>>;
+
+// Reads "FRAME KEY..." lines; false with a message on a bad line.
+bool ParseTimeline(std::istream& in, Timeline& timeline, std::string& error);
+// Scan code of a timeline key name (Left Right Up Down Z X C A D Esc), or 0.
+int KeyCodeOf(const std::string& name);
+
+struct ReplayOptions {
+    bool seedGiven = false;
+    uint32_t seed = 0;
+    Timeline timeline;
+    long frames = -1;          // stop after this many drawn frames; -1 never
+    bool trace = false;
+    bool pixels = false;
+    bool randomKeys = false;   // soak input from its own generator
+    uint32_t randomKeysSeed = 0;
+    std::map<long, std::vector<std::string>> shots;   // frame -> PNG files
+};
+
+struct ReplayResult {
+    int exitCode = 0;          // 0, or 255 when start-up failed
+    long frames = 0;           // frames drawn
+};
+
+// Trace lines go to `emit` without a newline, e.g. "48 msg 11 Let's Rock!".
+ReplayResult RunReplay(const ReplayOptions& options, const std::function<void(const std::string&)>& emit);

@@ -17,7 +17,7 @@ struct SkillEntry {
     int32_t effect;
     int32_t uses;        // -1 unlimited
     int32_t targetKind;  // a TargetKind
-    int32_t chainFlags;  // bit 2: a chain skill
+    int32_t chainFlags;  // the bit of value 2 marks a chain skill
     const char* description;
 };
 

@@ -114,10 +114,7 @@ int StartUp()
     SetDefaultFontThickness(0);
 
     LoadTileImages();
-    if (LoadParticleImage() == 0) {
-        std::fprintf(stderr, "quorvane: cannot load bmpaa.png\n");
-        return -1;
-    }
+    if (LoadParticleImage() == 0) return -1;
     LoadSoundConfig();
 
     FrameCount = 0;

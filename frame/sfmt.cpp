@@ -3,6 +3,8 @@
 // 32-bit draws exist; the game needs nothing more.
 #include "frame/sfmt.h"
 
+// A draw before seeding must stop the program in every build, release too.
+#undef NDEBUG
 #include <cassert>
 
 namespace {
@@ -136,7 +138,7 @@ void SfmtSeed(uint32_t seed)
 
 uint32_t SfmtNext32()
 {
-    [[maybe_unused]] const int initialized = SfmtInitialized;
+    const int initialized = SfmtInitialized;
     assert(initialized);
     ++SfmtDrawCount;
     if (SfmtIndex >= SfmtN32) {

@@ -219,6 +219,7 @@ TEST_F(BattleDrawTest, OneDrawPerShakingCombatantHeroesFirst)
     Enemies[3].hp = 0;           // fallen enemies are not drawn
     Party[0].shakeTimer = 20;
     Party[3].shakeTimer = 20;
+    Party[4].shakeTimer = 20;    // an empty place is not drawn, so it takes no value
     Enemies[2].shakeTimer = 20;
     Enemies[3].shakeTimer = 20;
 
@@ -244,6 +245,7 @@ TEST_F(BattleDrawTest, OneDrawPerShakingCombatantHeroesFirst)
     EXPECT_EQ(enemy2[0].args[1], 32 + static_cast<int>(r[2] % 5) - 2);
     EXPECT_TRUE(GraphsOf(EnemyTiles[3]).empty());
     EXPECT_EQ(Enemies[3].shakeTimer, 20);
+    EXPECT_EQ(Party[4].shakeTimer, 20);
     EXPECT_EQ(Party[1].shakeTimer, 0);
 
     // Without running timers a frame draws nothing.

@@ -203,11 +203,28 @@ TEST_F(StartUpTest, SettingOneDrawsIntoTheFrameImageAndStretchesIt)
     EXPECT_EQ(stretch[0].args, (std::vector<long long>{0, 0, 640, 480, FrameImage, 0}));
 }
 
+TEST_F(StartUpTest, SettingTwoIsTheSmallWindowDrawnStraight)
+{
+    ScratchDir dir;
+    dir.CopyGameFile("bmpaa.png");
+    dir.Write("zscrcnf.txt", "S:2\n");
+    ASSERT_EQ(StartUp(), 0);
+    EXPECT_EQ(CountCalls("SetWindowScale"), 0);
+    EXPECT_EQ(testkit::CallsNamed("SetScreenMode")[0].args, (std::vector<long long>{320, 240, 16, 60}));
+    EXPECT_EQ(CountCalls("CreateBlankGraph"), 0);
+    testkit::ClearCalls();
+    DrawOneFrame();
+    EXPECT_EQ(CountCalls("SetDrawTarget"), 0);
+    EXPECT_EQ(CountCalls("DrawGraphStretched"), 0);
+}
+
 TEST_F(StartUpTest, FailuresEndWithMinusOne)
 {
     {
         ScratchDir dir;   // no particle image
+        ::testing::internal::CaptureStderr();
         EXPECT_EQ(StartUp(), -1);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");   // silent, like every failure
         EXPECT_EQ(CountCalls("StartLibrary"), 1);
         EXPECT_EQ(CountCalls("EndLibrary"), 0);
     }

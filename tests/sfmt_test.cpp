@@ -55,9 +55,7 @@ TEST_F(SfmtTest, ResetLeavesTheGeneratorUnseeded)
     Draw(3);
     ResetSfmtState();
     EXPECT_EQ(SfmtDrawCount, 0u);
-#ifndef NDEBUG
     EXPECT_DEATH(SfmtNext32(), "initialized");
-#endif
     SfmtSeed(1234);
     EXPECT_EQ(SfmtNext32(), 3440181298u);
 }

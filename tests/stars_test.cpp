@@ -127,7 +127,7 @@ TEST_F(StarsTest, StarIsFreedBelowMinus16Only)
 
 TEST_F(StarsTest, SlowestStarLives86Steps)
 {
-    // Every other slot holds a still star, so the full pool spawns nothing.
+    // All the other slots hold still stars, so the full pool spawns nothing.
     for (Star& s : StarPool) s = Star{1, 0.0, 100.0, 0.0, 0.0};
     StarPool[0] = Star{1, 5.0, 241.0 - 3.0, 0.0, -3.0};   // after its spawn step
     int steps = 1;

@@ -6,8 +6,11 @@
 
 #include "battle/tables.h"
 #include "platform/test_backend.h"
+#include "test_support.h"
 
 namespace {
+
+class TablesTest : public GameTest {};
 
 // A UTF-8 literal, untouched by the execution character set.
 std::string Utf8(const char8_t* text)
@@ -28,7 +31,7 @@ constexpr ClassTexts ClassTextLengths[] = {
     {5, 6, 100},  {6, 8, 72},   {7, 8, 56},  {8, 0, 8},
 };
 
-TEST(TablesTest, ClassTextsHaveTheirShiftJisLengths)
+TEST_F(TablesTest, ClassTextsHaveTheirShiftJisLengths)
 {
     for (const ClassTexts& c : ClassTextLengths) {
         SCOPED_TRACE(c.id);
@@ -37,7 +40,7 @@ TEST(TablesTest, ClassTextsHaveTheirShiftJisLengths)
     }
 }
 
-TEST(TablesTest, ClassProfilesAreDoubleByteOnlySoAnyEvenCutIsClean)
+TEST_F(TablesTest, ClassProfilesAreDoubleByteOnlySoAnyEvenCutIsClean)
 {
     for (int i = 0; i < 9; ++i) {
         SCOPED_TRACE(i);
@@ -50,7 +53,7 @@ TEST(TablesTest, ClassProfilesAreDoubleByteOnlySoAnyEvenCutIsClean)
     }
 }
 
-TEST(TablesTest, SelectedTextsComeOutAsTheGameShowsThem)
+TEST_F(TablesTest, SelectedTextsComeOutAsTheGameShowsThem)
 {
     EXPECT_EQ(testkit::SjisToUtf8(ClassTable[ClassPaladin].profile),
               Utf8(u8"騎士。名前はＤ．Ｇ．エリス。敵の攻撃を受け止めることが得意。"
@@ -67,7 +70,7 @@ TEST(TablesTest, SelectedTextsComeOutAsTheGameShowsThem)
     EXPECT_EQ(std::strlen(SkillTable[SkillHeal].description), 6u);   // "HP" is half-width
 }
 
-TEST(TablesTest, EnemyAndSkillNamesFitFourteenBytes)
+TEST_F(TablesTest, EnemyAndSkillNamesFitFourteenBytes)
 {
     size_t longest = 0;
     for (int i = 0; i < 9; ++i) {
@@ -81,7 +84,7 @@ TEST(TablesTest, EnemyAndSkillNamesFitFourteenBytes)
     EXPECT_EQ(std::strlen(EnemyTable[EnemyTentacle].profile), 32u);
 }
 
-TEST(TablesTest, RowIdsMatchIndexesAndPlaceholdersAreEmpty)
+TEST_F(TablesTest, RowIdsMatchIndexesAndPlaceholdersAreEmpty)
 {
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(ClassTable[i].id, i);
@@ -97,7 +100,7 @@ TEST(TablesTest, RowIdsMatchIndexesAndPlaceholdersAreEmpty)
     EXPECT_EQ(ClassTable[8].tile, 11);
 }
 
-TEST(TablesTest, SkillUsesTargetsAndChainFlags)
+TEST_F(TablesTest, SkillUsesTargetsAndChainFlags)
 {
     for (int i = 0; i < SkillCount; ++i) {
         SCOPED_TRACE(i);
@@ -123,7 +126,7 @@ TEST(TablesTest, SkillUsesTargetsAndChainFlags)
     EXPECT_EQ(SkillTable[SkillEfb].targetKind, TargetAllEnemies);
 }
 
-TEST(TablesTest, MenuListsEndWithANullEntry)
+TEST_F(TablesTest, MenuListsEndWithANullEntry)
 {
     EXPECT_STREQ(CommandNames[2], "防御");
     EXPECT_EQ(CommandNames[3], nullptr);

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "battle/combatant.h"
+#include "battle/select.h"
 #include "frame/buttons.h"
 #include "frame/effects.h"
 #include "frame/main_loop.h"
@@ -96,7 +98,7 @@ TEST_F(TitleTest, HeldButtonIsNotAPress)
     EXPECT_EQ(SfmtDrawCount, draws);
 }
 
-TEST_F(TitleTest, LeavingResetsLogAndStarsButKeepsEffects)
+TEST_F(TitleTest, LeavingResetsPartyLogAndStarsButKeepsEffects)
 {
     // What ResetStars costs from StarFrames 40, on a copy of the sequence.
     StarFrames = 40;
@@ -107,12 +109,16 @@ TEST_F(TitleTest, LeavingResetsLogAndStarsButKeepsEffects)
     SfmtDrawCount = 0;
 
     StarFrames = 40;
+    Party[2].maxHp = 30;   // left from the last game
+    SelectChosen[5] = 1;
     PushMessage("old line");
     SpawnFloatText(10.0, 10.0, 3, "12");
     Press(true, false);
     UpdateTitle();
 
     EXPECT_EQ(Scene, SceneSelect);
+    EXPECT_EQ(Party[2].maxHp, 0);
+    EXPECT_EQ(SelectChosen[5], 0);
     for (const MessageLine& line : MessageLog) EXPECT_EQ(line.used, 0);
     EXPECT_EQ(StarFrames, 0);
     EXPECT_EQ(SfmtDrawCount, starDraws);

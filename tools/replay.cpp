@@ -156,6 +156,7 @@ ReplayResult RunReplay(const ReplayOptions& options, const std::function<void(co
             for (int code : keys->second) testkit::SetKeyDown(code, true);
         }
         if (options.randomKeys) randomKeys.Step();
+        if (options.beforeFrame) options.beforeFrame(frame);
         const auto shot = options.shots.find(frame);
         const bool shotFrame = shot != options.shots.end();
         if (shotFrame && !options.pixels) testkit::SetPixels(true);

@@ -28,6 +28,9 @@ struct ReplayOptions {
     bool randomKeys = false;   // soak input from its own generator
     uint32_t randomKeysSeed = 0;
     std::map<long, std::vector<std::string>> shots;   // frame -> PNG files
+    // Called before each frame's pass, after the timeline's keys are set;
+    // a test's player can press keys here from what it sees.
+    std::function<void(long frame)> beforeFrame;
 };
 
 struct ReplayResult {

@@ -116,9 +116,12 @@ std::vector<SoundEffect> RenderSoundEffects(const std::string& effectsPath) {
       if (mix.empty()) Fail(effectsPath, line.number, "sound has no layers");
       double loudest = 0.0;
       for (double v : mix) loudest = std::max(loudest, std::abs(v));
+      // A few milliseconds of silence in front keep the codec's start-up
+      // ringing off the first sound.
+      const size_t lead = 128;
       std::vector<float>& samples = effects.back().samples;
-      samples.resize(mix.size());
-      for (size_t i = 0; i < mix.size(); ++i) samples[i] = float(mix[i] * peak / loudest);
+      samples.assign(lead + mix.size(), 0.0f);
+      for (size_t i = 0; i < mix.size(); ++i) samples[lead + i] = float(mix[i] * peak / loudest);
       open = false;
     } else {
       Fail(effectsPath, line.number, "unknown line: " + line.text);

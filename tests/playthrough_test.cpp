@@ -1,0 +1,398 @@
+// Whole games through the replay runner: a seed, a player that presses keys
+// from what it sees on the screen state, and the trace that comes out. Each
+// game is played twice, the second time from the button timeline the first
+// one recorded, and the two traces must agree to the frame.
+#include <cctype>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "battle/combatant.h"
+#include "battle/command_input.h"
+#include "battle/phases.h"
+#include "battle/select.h"
+#include "battle/waves.h"
+#include "battle/battle_scene.h"
+#include "battle/ending.h"
+#include "test_support.h"
+#include "tools/replay.h"
+
+namespace {
+
+// What a hero does: command 0 attack, 1 skill (with its row), 2 guard.
+struct Command {
+    int command;
+    int skillRow;
+};
+
+struct Plan {
+    int startKey = keys::X;                 // X normal, A easy
+    std::vector<int> picks;                 // classes, in party order
+    int gameOverPressFrame = 51;            // the game-over frame to press X in; 0 never
+    bool waitForAutoStart = false;          // no C on the select screen
+    bool leaveTimeOver = true;
+    bool pressDInBattle = false;
+    bool idleInBattle = false;              // give no commands at all
+    Command (*command)(const Combatant& hero, int wave) = nullptr;
+};
+
+Command AttackOnly(const Combatant&, int) { return {0, 0}; }
+
+// The fire soul against the four lords, the ultimate spell on the demon
+// lord's wave, the behead on the god of destruction.
+Command SpellsWhereTheyCount(const Combatant& hero, int wave)
+{
+    if (hero.classOrKind == ClassFlameMage && wave == 1 && hero.skills[1].usesLeft > 0) return {1, 1};
+    if (hero.classOrKind == ClassIceMage && wave == 2 && hero.skills[1].usesLeft > 0) return {1, 1};
+    if (hero.classOrKind == ClassSamurai && wave == 3 && hero.skills[0].usesLeft > 0) return {1, 0};
+    return {0, 0};
+}
+
+// Presses keys from the state the next frame will start from, and records
+// the timeline it produced.
+class Player {
+public:
+    explicit Player(Plan plan) : plan(std::move(plan)) {}
+
+    void operator()(long frame)
+    {
+        std::vector<int> keys;
+        bool press = Decide(keys);
+        // A press needs the key up in the frame before it.
+        if (press) {
+            for (int k : keys) {
+                if (lastKeys.count(k) != 0) {
+                    keys.clear();
+                    break;
+                }
+            }
+        }
+        std::set<int> now(keys.begin(), keys.end());
+        if (now != lastKeys) {
+            testkit::ReleaseAllKeys();
+            for (int k : now) testkit::SetKeyDown(k, true);
+            timeline[frame] = std::vector<int>(now.begin(), now.end());
+            lastKeys = now;
+        }
+        if (Scene == SceneBattle) sawBattle = true;
+    }
+
+    Timeline timeline;
+
+private:
+    bool Decide(std::vector<int>& keys)
+    {
+        switch (Scene) {
+        case SceneTitle:
+            if (sawBattle) return false;   // one game only
+            keys = {plan.startKey};
+            return true;
+        case SceneSelect:
+            return DecideSelect(keys);
+        case SceneBattle:
+            return DecideBattle(keys);
+        case SceneTimeOver:
+            if (plan.leaveTimeOver && SceneFrames > 100) {
+                keys = {keys::X};
+                return true;
+            }
+            return false;
+        case SceneEnding:
+            keys = {keys::X};   // held: the text rises faster
+            return false;
+        }
+        return false;
+    }
+
+    bool DecideSelect(std::vector<int>& keys)
+    {
+        for (int cls : plan.picks) {
+            if (SelectChosen[cls] != 0) continue;
+            const int x = SelectIconX[cls], y = SelectIconY[cls];
+            const bool inside = SelectCursorX >= x && SelectCursorX < x + 32 && SelectCursorY >= y && SelectCursorY < y + 32;
+            if (inside) {
+                keys = {keys::X};
+                return true;
+            }
+            const int tx = x + 16, ty = y + 16;
+            if (SelectCursorX < tx - 2) keys.push_back(keys::Right);
+            if (SelectCursorX > tx + 2) keys.push_back(keys::Left);
+            if (SelectCursorY < ty - 2) keys.push_back(keys::Down);
+            if (SelectCursorY > ty + 2) keys.push_back(keys::Up);
+            return false;
+        }
+        if (plan.waitForAutoStart) return false;
+        keys = {keys::C};
+        return true;
+    }
+
+    bool DecideBattle(std::vector<int>& keys)
+    {
+        if (plan.pressDInBattle && Phases[PhaseCommandInput].enabled) {
+            keys = {keys::D};
+            return true;
+        }
+        if (Phases[PhaseGameOver].enabled) {
+            // The counter goes up in the frame that follows.
+            if (plan.gameOverPressFrame > 0 && Phases[PhaseGameOver].frameCounter + 1 >= plan.gameOverPressFrame) {
+                keys = {keys::X};
+                return true;
+            }
+            return false;
+        }
+        if (plan.idleInBattle) return false;
+        if (Phases[PhaseTargetChoice].enabled) {
+            keys = {keys::X};
+            return true;
+        }
+        if (Phases[PhaseCommandInput].enabled) {
+            const CommandSlot* slot = GetCurrentCommandSlot();
+            if (slot == nullptr) return false;
+            const Command want = plan.command(Party[slot->member], WaveNumber);
+            if (slot->menuLevel == 0) {
+                keys = {slot->commandCursor < want.command   ? keys::Down
+                        : slot->commandCursor > want.command ? keys::Up
+                                                             : keys::X};
+            } else if (want.command != 1) {
+                keys = {keys::Z};
+            } else {
+                keys = {slot->skillCursor < want.skillRow   ? keys::Down
+                        : slot->skillCursor > want.skillRow ? keys::Up
+                                                            : keys::X};
+            }
+            return true;
+        }
+        if (Phases[PhaseExecution].enabled) keys = {keys::X};   // held: skip the rest of each action
+        return false;
+    }
+
+    Plan plan;
+    std::set<int> lastKeys;
+    bool sawBattle = false;
+};
+
+struct Game {
+    std::vector<std::string> trace;
+    Timeline timeline;
+};
+
+Game Play(uint32_t seed, const Plan& plan, long frames)
+{
+    Player player(plan);
+    ReplayOptions options;
+    options.seedGiven = true;
+    options.seed = seed;
+    options.frames = frames;
+    options.trace = true;
+    options.beforeFrame = [&player](long frame) { player(frame); };
+    Game game;
+    RunReplay(options, [&game](const std::string& line) { game.trace.push_back(line); });
+    game.timeline = player.timeline;
+    return game;
+}
+
+std::vector<std::string> Replay(uint32_t seed, const Timeline& timeline, long frames)
+{
+    ReplayOptions options;
+    options.seedGiven = true;
+    options.seed = seed;
+    options.frames = frames;
+    options.trace = true;
+    options.timeline = timeline;
+    std::vector<std::string> trace;
+    RunReplay(options, [&trace](const std::string& line) { trace.push_back(line); });
+    return trace;
+}
+
+// The lines of the trace that are not random-draw counts.
+std::vector<std::string> Events(const std::vector<std::string>& trace)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : trace) {
+        if (line.find(" draws ") == std::string::npos) out.push_back(line);
+    }
+    return out;
+}
+
+void Dump(const std::vector<std::string>& trace)
+{
+    for (const std::string& line : Events(trace)) std::printf("%s\n", line.c_str());
+}
+
+class PlaythroughTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(QUORVANE_GAME_DIR);
+        ResetGameState();
+    }
+    void TearDown() override
+    {
+        std::filesystem::current_path(previous);
+        if (HasFailure()) {
+            std::printf("trace of the game, without the draw counts:\n");
+            Dump(lastTrace);
+        }
+    }
+
+    // Plays, replays from the recorded timeline, and checks the two agree.
+    Game PlayAndReplay(uint32_t seed, const Plan& plan, long frames)
+    {
+        Game game = Play(seed, plan, frames);
+        lastTrace = game.trace;
+        ResetGameState();
+        const std::vector<std::string> replayed = Replay(seed, game.timeline, frames);
+        EXPECT_EQ(replayed, game.trace) << "the recorded timeline does not replay the same game";
+        return game;
+    }
+
+    std::filesystem::path previous;
+    std::vector<std::string> lastTrace;
+};
+
+// A text written in the test as UTF-8 whatever the execution charset.
+std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+bool EndsWith(const std::string& line, const std::string& suffix)
+{
+    return line.size() >= suffix.size() && line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// Every expected line must appear in the trace, in this order. A line that
+// starts with its frame must match whole; any other, at any frame.
+void ExpectInOrder(const std::vector<std::string>& trace, const std::vector<std::string>& expected)
+{
+    size_t at = 0;
+    for (const std::string& want : expected) {
+        const bool anyFrame = !want.empty() && !std::isdigit(static_cast<unsigned char>(want[0])) && want.rfind("end ", 0) != 0;
+        auto matches = [&](const std::string& line) { return anyFrame ? EndsWith(line, " " + want) : line == want; };
+        while (at < trace.size() && !matches(trace[at])) ++at;
+        ASSERT_LT(at, trace.size()) << "missing, or out of order: " << want;
+        ++at;
+    }
+}
+
+long CountLines(const std::vector<std::string>& trace, const std::string& suffix)
+{
+    long n = 0;
+    for (const std::string& line : trace) {
+        if (EndsWith(line, suffix)) ++n;
+    }
+    return n;
+}
+
+Plan WinningPlan(int startKey)
+{
+    Plan plan;
+    plan.startKey = startKey;
+    plan.picks = {ClassIceMage, ClassFlameMage, ClassSamurai, ClassFighter, ClassPaladin};
+    plan.command = SpellsWhereTheyCount;
+    return plan;
+}
+
+}  // namespace
+
+TEST_F(PlaythroughTest, NormalGameReachesTheEnding)
+{
+    const Game game = PlayAndReplay(2, WinningPlan(keys::X), 1900);
+    ExpectInOrder(game.trace, {
+        "1 scene 1",
+        U8(u8"2 msg 11 ようこそ、勇敢なる者よ！"),
+        U8(u8"137 msg 1 四天王が出た！"),
+        "137 music mus_d.mp3",
+        "137 scene 2",
+        "170 msg 11 Let's Rock!",
+        U8(u8"513 msg 1 勝利した！"),
+        U8(u8"534 msg 1 魔王が出た！"),
+        U8(u8"1025 msg 1 勝利した！"),
+        U8(u8"1046 msg 1 破壊神が出た！"),
+        U8(u8"1106 msg 1 勝利した！"),
+        "1106 music stop",
+        U8(u8"1110 msg 11 あなたは破壊神を打ち倒した！"),
+        U8(u8"1110 msg 11 滅びの魔法はうち消された！"),
+        "1196 music musu_hap.mp3",
+        "1196 scene 4",
+        "end frame 1900 scene 4 framecount 1105",
+    });
+    EXPECT_EQ(CountLines(game.trace, U8(u8"msg 14 選んだ")), 5);
+    EXPECT_EQ(CountLines(game.trace, "sound 1"), 1);   // the blizzard's climax
+    // With X held all along, the credits stand after 138 frames of the ending.
+    EXPECT_LT(EndingScroll, -(12.0 * 7 + 260));
+}
+
+TEST_F(PlaythroughTest, EasyGameReachesItsEnding)
+{
+    const Game game = PlayAndReplay(3, WinningPlan(keys::A), 1700);
+    ExpectInOrder(game.trace, {
+        "1 scene 1",
+        U8(u8"2 msg 11 ゆとりモードへようこそ！"),
+        "137 scene 2",
+        U8(u8"msg 1 勝利した！"),
+    });
+    EXPECT_EQ(CountLines(game.trace, U8(u8"msg 1 勝利した！")), 3);
+    EXPECT_EQ(Scene, SceneEnding);
+    EXPECT_EQ(EasyMode, 1);
+}
+
+TEST_F(PlaythroughTest, WipedOutPartyGoesBackToTheTitle)
+{
+    Plan plan = WinningPlan(keys::X);
+    plan.gameOverPressFrame = 100;   // X and the farewell line in the same frame
+    const Game game = PlayAndReplay(1, plan, 1000);
+    ExpectInOrder(game.trace, {
+        "137 scene 2",
+        U8(u8"780 msg 12 パーティは全滅した……"),
+        "780 music stop",
+        U8(u8"880 msg 1 またがんばってね"),
+        "880 scene 0",
+        "end frame 1000 scene 0 framecount 0",
+    });
+    EXPECT_EQ(CountLines(game.trace, U8(u8"msg 1 勝利した！")), 1);
+}
+
+TEST_F(PlaythroughTest, TimeRunsOutInNormalMode)
+{
+    Plan plan;
+    plan.waitForAutoStart = true;   // nobody chosen: one fighter after 10 seconds (frame 1 is the title's)
+    plan.idleInBattle = true;
+    plan.command = AttackOnly;
+    const Game game = PlayAndReplay(4, plan, 5300);
+    ExpectInOrder(game.trace, {
+        "1 scene 1",
+        U8(u8"501 msg 1 10秒経ったのでもう始まります"),
+        U8(u8"501 msg 1 四天王が出た！"),
+        "501 music mus_d.mp3",
+        "501 scene 2",
+        "534 msg 11 Let's Rock!",
+        "5001 music stop",
+        "5001 sound 8",
+        "5001 scene 3",
+        U8(u8"5004 msg 12 時間はきてしまった"),
+        U8(u8"5025 msg 12 大破滅の魔法は発動し"),
+        U8(u8"5051 msg 12 世界はマジ滅びた"),
+        "5103 scene 0",
+        "end frame 5300 scene 0 framecount 5000",
+    });
+    EXPECT_EQ(Party[0].classOrKind, ClassFighter);
+    EXPECT_EQ(Party[1].maxHp, 0);
+}
+
+TEST_F(PlaythroughTest, DLeavesTheBattle)
+{
+    Plan plan;
+    plan.picks = {ClassPaladin, ClassMedic};
+    plan.pressDInBattle = true;
+    plan.command = AttackOnly;
+    const Game game = PlayAndReplay(5, plan, 400);
+    ExpectInOrder(game.trace, {
+        U8(u8"24 msg 14 選んだ"),
+        U8(u8"37 msg 14 選んだ"),
+        "38 scene 2",
+        "71 msg 11 Let's Rock!",
+        "72 music stop",
+        "72 scene 0",
+        "end frame 400 scene 0 framecount 71",
+    });
+}

@@ -114,7 +114,11 @@ int StartUp()
     SetDefaultFontThickness(0);
 
     LoadTileImages();
-    if (LoadParticleImage() == 0) return -1;
+    if (LoadParticleImage() == 0) {
+        // The one start-up failure a player can mend: say which file.
+        std::fprintf(stderr, "quorvane: cannot load bmpaa.png\n");
+        return -1;
+    }
     LoadSoundConfig();
 
     FrameCount = 0;

@@ -224,7 +224,7 @@ TEST_F(StartUpTest, FailuresEndWithMinusOne)
         ScratchDir dir;   // no particle image
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(StartUp(), -1);
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");   // silent, like every failure
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "quorvane: cannot load bmpaa.png\n");
         EXPECT_EQ(CountCalls("StartLibrary"), 1);
         EXPECT_EQ(CountCalls("EndLibrary"), 0);
     }

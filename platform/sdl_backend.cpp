@@ -6,7 +6,9 @@
 #include <SDL_mixer.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -142,6 +144,34 @@ void StartAudio() {
     s.audio = true;
 }
 
+// Benchmarks only: when QUORVANE_FLIP_LOG names a file, every flip's
+// GetMilliseconds and wall-clock microseconds are kept here and written out
+// at EndLibrary, so the file I/O never lands between two flips.
+struct FlipStamp {
+    int ms;
+    long long wallUs;
+};
+constexpr int FlipLogCapacity = 180000;   // an hour at 50 flips a second
+FlipStamp FlipLog[FlipLogCapacity];
+int FlipLogCount = 0;
+const char* FlipLogPath = nullptr;
+
+void StampFlip() {
+    if (FlipLogPath == nullptr || FlipLogCount >= FlipLogCapacity) return;
+    const auto wall = std::chrono::system_clock::now().time_since_epoch();
+    FlipLog[FlipLogCount++] = {static_cast<int>(SDL_GetTicks()),
+                               std::chrono::duration_cast<std::chrono::microseconds>(wall).count()};
+}
+
+void WriteFlipLog() {
+    if (FlipLogPath == nullptr) return;
+    if (FILE* fp = std::fopen(FlipLogPath, "a")) {
+        for (int i = 0; i < FlipLogCount; ++i) std::fprintf(fp, "%d %lld\n", FlipLog[i].ms, FlipLog[i].wallUs);
+        std::fclose(fp);
+    }
+    FlipLogCount = 0;
+}
+
 Sound* FindSound(int handle) {
     auto& sounds = S().sounds;
     if (handle <= 0 || handle > static_cast<int>(sounds.size())) return nullptr;
@@ -186,6 +216,7 @@ int StartLibrary() {
     StartAudio();   // no sound device: the game runs silent
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) OpenPad(0);
     kitcore::Clear(kitcore::BackBufferImage());
+    FlipLogPath = std::getenv("QUORVANE_FLIP_LOG");
     s.started = true;
     s.closed = false;
     return 0;
@@ -194,6 +225,7 @@ int StartLibrary() {
 int EndLibrary() {
     SdlState& s = S();
     if (!s.started) return 0;
+    WriteFlipLog();
     if (s.audio) {
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
@@ -343,11 +375,13 @@ int ClearDrawTarget() {
 int FlipScreen() {
     SdlState& s = S();
     if (!s.started || !FitTexture()) return -1;
+    StampFlip();
     const kitcore::Image& back = kitcore::BackBufferImage();
     SDL_UpdateTexture(s.texture, nullptr, back.px.data(), back.width * 2);
     SDL_RenderClear(s.renderer);
     SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
     SDL_RenderPresent(s.renderer);
+    StampFlip();
     return 0;
 }
 

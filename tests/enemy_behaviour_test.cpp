@@ -502,6 +502,33 @@ TEST_F(EnemyBehaviourTest, BlastOneIsSoftenedByTheCastersTecOnly)
     EXPECT_EQ(SfmtDrawCount - before, 1u);
 }
 
+TEST_F(EnemyBehaviourTest, SpellDiceComeBeforeTheTargetWeights)
+{
+    // "[イクスプロジア]": 13d6 first, then one weight per living hero.
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        Restart();
+        PutHero(0, "A", 5000);
+        PutHero(1, "B", 5000);
+        Combatant& enemy = PutEnemy(0, EnemyFire);   // Tec 50: 7 off
+        enemy.turnCount = 3;
+        const std::vector<uint32_t> r = PeekDraws(seed, 15);
+        int dice = 13;
+        for (int k = 0; k < 13; ++k) dice += static_cast<int>(r[k] % 6);
+        const int w0 = static_cast<int>(r[13] % 50) + 7;
+        const int w1 = static_cast<int>(r[14] % 50) + 5;
+        const int target = w1 > w0 ? 1 : 0;
+        ActionSlot slot = EnemySlot(0);
+        const uint64_t before = SfmtDrawCount;
+
+        ExecuteEnemyAction(slot, enemy);
+
+        ASSERT_EQ(SfmtDrawCount - before, 15u);
+        EXPECT_EQ(Party[target].hp, 5000 - (dice - 7));
+        EXPECT_EQ(Party[1 - target].hp, 5000);
+    }
+}
+
 TEST_F(EnemyBehaviourTest, DancingFlameAimsEachHitAnew)
 {
     // Five living heroes and three hits: the hits' targets must follow the

@@ -477,6 +477,25 @@ TEST_F(PartyActionsTest, IceWindWithoutAnEnemyTargetHitsNobody)
     for (int i = 0; i < 4; ++i) EXPECT_EQ(Enemies[i].hp, 20000);
 }
 
+TEST_F(PartyActionsTest, IceWindOnAFallenTargetPicksAnotherBeforeRollingItsDice)
+{
+    Enemies[1].hp = 0;
+    Enemies[2].hp = Enemies[3].hp = 0;
+    ActionSlot slot = SkillSlotAction(SkillIceWind, 8, 6);
+    SfmtSeed(31);
+    SfmtNext32();   // the pick among the living: enemy 0 is the only one
+    const int dice = RollDice(8, 6);
+    SfmtSeed(31);
+    const uint64_t before = SfmtDrawCount;
+    Buttons[ButtonX].down = 0;
+
+    ExecutePartyAction(slot, Party[0]);
+
+    EXPECT_EQ(SfmtDrawCount - before, 1u + 8u + 27u);
+    EXPECT_EQ(Enemies[0].hp, 20000 - (dice + 88));
+    EXPECT_EQ(Enemies[1].hp, 0);
+}
+
 TEST_F(PartyActionsTest, RageAddsTheLostHpClamped)
 {
     struct Case { int hp, maxHp, bonus; };

@@ -3,7 +3,9 @@
 // game is played twice, the second time from the button timeline the first
 // one recorded, and the two traces must agree to the frame.
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -220,6 +222,30 @@ void Dump(const std::vector<std::string>& trace)
     for (const std::string& line : Events(trace)) std::printf("%s\n", line.c_str());
 }
 
+const char* KeyName(int code)
+{
+    for (const char* name : {"Left", "Right", "Up", "Down", "Z", "X", "C", "A", "D", "Esc"}) {
+        if (KeyCodeOf(name) == code) return name;
+    }
+    return "?";
+}
+
+// With QUORVANE_TIMELINE_DIR set, each game's timeline is written there as a
+// runner input file, named after the test (the README's pictures use them).
+void SaveTimeline(uint32_t seed, const Timeline& timeline)
+{
+    const char* dir = std::getenv("QUORVANE_TIMELINE_DIR");
+    if (dir == nullptr) return;
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::ofstream out(std::filesystem::path(dir) / (name + ".txt"));
+    out << "# " << name << ": play with --seed " << seed << "\n";
+    for (const auto& [frame, keys] : timeline) {
+        out << frame;
+        for (int code : keys) out << ' ' << KeyName(code);
+        out << '\n';
+    }
+}
+
 class PlaythroughTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -245,6 +271,7 @@ protected:
         ResetGameState();
         const std::vector<std::string> replayed = Replay(seed, game.timeline, frames);
         EXPECT_EQ(replayed, game.trace) << "the recorded timeline does not replay the same game";
+        SaveTimeline(seed, game.timeline);
         return game;
     }
 

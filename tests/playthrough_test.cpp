@@ -232,13 +232,15 @@ const char* KeyName(int code)
 
 // With QUORVANE_TIMELINE_DIR set, each game's timeline is written there as a
 // runner input file, named after the test (the README's pictures use them).
-void SaveTimeline(uint32_t seed, const Timeline& timeline)
+void SaveTimeline(uint32_t seed, long frames, const std::string& endLine, const Timeline& timeline)
 {
     const char* dir = std::getenv("QUORVANE_TIMELINE_DIR");
     if (dir == nullptr) return;
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::ofstream out(std::filesystem::path(dir) / (name + ".txt"));
-    out << "# " << name << ": play with --seed " << seed << "\n";
+    out << "# " << name << "\n";
+    out << "# args: --seed " << seed << " --frames " << frames << "\n";
+    out << "# expect: " << endLine << "\n";
     for (const auto& [frame, keys] : timeline) {
         out << frame;
         for (int code : keys) out << ' ' << KeyName(code);
@@ -271,7 +273,7 @@ protected:
         ResetGameState();
         const std::vector<std::string> replayed = Replay(seed, game.timeline, frames);
         EXPECT_EQ(replayed, game.trace) << "the recorded timeline does not replay the same game";
-        SaveTimeline(seed, game.timeline);
+        SaveTimeline(seed, frames, game.trace.empty() ? "" : game.trace.back(), game.timeline);
         return game;
     }
 

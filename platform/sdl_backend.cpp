@@ -381,7 +381,6 @@ int FlipScreen() {
     SDL_RenderClear(s.renderer);
     SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
     SDL_RenderPresent(s.renderer);
-    StampFlip();
     return 0;
 }
 

@@ -35,6 +35,19 @@ void CopyText(char* out, std::size_t capacity, const char* text)
     out[n] = '\0';
 }
 
+// What a record takes from its table row, the same for heroes and enemies.
+void CopyTableRow(const UnitTemplate& row, Combatant& record, int side)
+{
+    CopyText(record.name, sizeof record.name, row.name);
+    record.tile = row.tile;
+    record.side = side;
+    record.classOrKind = row.id;
+    record.hp = row.hp;
+    record.maxHp = row.hp;
+    for (int s = 0; s < 4; ++s) record.baseStats[s] = row.stats[s];
+    CopyText(record.profile, sizeof record.profile, row.profile);
+}
+
 // The classes' skills in slot order; -1 ends a list.
 constexpr int ClassSkills[ClassCount][5] = {
     {SkillDoubleAttack, SkillRage, -1},
@@ -52,29 +65,15 @@ constexpr int ClassSkills[ClassCount][5] = {
 void InitPartyRecord(const UnitTemplate& row, Combatant& hero)
 {
     // Not cleared here: ResetParty already set the home point and start y.
-    CopyText(hero.name, sizeof hero.name, row.name);
-    hero.tile = row.tile;
-    hero.side = 0;
-    hero.classOrKind = row.id;
-    hero.hp = row.hp;
-    hero.maxHp = row.hp;
-    for (int s = 0; s < 4; ++s) hero.baseStats[s] = row.stats[s];
+    CopyTableRow(row, hero, 0);
     GrantClassSkills(hero);
-    CopyText(hero.profile, sizeof hero.profile, row.profile);
     hero.x = 320.0;
 }
 
 void InitEnemyRecord(const UnitTemplate& row, Combatant& enemy)
 {
     std::memset(&enemy, 0, sizeof enemy);
-    CopyText(enemy.name, sizeof enemy.name, row.name);
-    enemy.tile = row.tile;
-    enemy.side = 1;
-    enemy.classOrKind = row.id;
-    enemy.hp = row.hp;
-    enemy.maxHp = row.hp;
-    for (int s = 0; s < 4; ++s) enemy.baseStats[s] = row.stats[s];
-    CopyText(enemy.profile, sizeof enemy.profile, row.profile);
+    CopyTableRow(row, enemy, 1);
 }
 
 void GrantClassSkills(Combatant& hero)

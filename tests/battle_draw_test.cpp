@@ -15,8 +15,6 @@
 
 namespace {
 
-std::string U(const char* sjis) { return testkit::SjisToUtf8(sjis); }
-
 long long Colour(int r, int g, int b) { return static_cast<long long>(MakeColor(r, g, b)); }
 
 std::vector<testkit::Call> TextCalls(const std::string& utf8)

@@ -16,8 +16,6 @@
 
 namespace {
 
-std::string U(const char* sjis) { return testkit::SjisToUtf8(sjis); }
-
 size_t CountCalls(const char* op) { return testkit::CallsNamed(op).size(); }
 
 class BattleSceneTest : public GameTest {

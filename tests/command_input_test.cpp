@@ -24,17 +24,12 @@
 
 namespace {
 
-constexpr int ConfirmHandle = 77;
-
-// The literals here are Shift-JIS, as in the game; the recorder keeps UTF-8.
-std::string U(const char* sjis) { return testkit::SjisToUtf8(sjis); }
-
 class CommandInputTest : public GameTest {
 protected:
     void SetUp() override
     {
         GameTest::SetUp();
-        SoundHandles[SoundConfirm] = ConfirmHandle;
+        UseFakeSoundHandles();
         ResetCommandSlots();
         EnablePhase(PhaseCommandInput);
     }
@@ -62,22 +57,11 @@ protected:
     // One frame of the phase with exactly these buttons newly pressed.
     static void Frame(std::initializer_list<ButtonId> pressed = {})
     {
-        for (ButtonState& b : Buttons) b = ButtonState{};
-        for (ButtonId id : pressed) {
-            Buttons[id].down = 1;
-            Buttons[id].pressed = 1;
-        }
+        PressOnly(pressed);
         RunCommandPhase();
     }
 
-    static int ConfirmSounds()
-    {
-        int n = 0;
-        for (const testkit::Call& c : testkit::CallsNamed("PlaySoundHandle")) {
-            if (!c.args.empty() && c.args[0] == ConfirmHandle) ++n;
-        }
-        return n;
-    }
+    static int ConfirmSounds() { return TimesPlayed(SoundConfirm); }
     bool WasPushed(const char* text) const
     {
         for (const std::string& t : pushed.texts()) {

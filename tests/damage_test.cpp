@@ -2,7 +2,6 @@
 // the random draws of picking a new enemy target.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,35 +15,9 @@
 
 namespace {
 
-struct SeenText {
-    double x, y;
-    int colour;
-    std::string text;
-};
-
 struct SeenParticle {
     double x, y, speed, size;
 };
-
-// Live effects in the order they were spawned (the list runs newest first).
-std::vector<const Effect*> LiveEffects()
-{
-    std::vector<const Effect*> out;
-    for (const Effect* e = EffectList.next; e != nullptr; e = e->next) {
-        if (e->alive) out.push_back(e);
-    }
-    std::reverse(out.begin(), out.end());
-    return out;
-}
-
-std::vector<SeenText> FloatTexts()
-{
-    std::vector<SeenText> out;
-    for (const Effect* e : LiveEffects()) {
-        if (e->kind == EffectText) out.push_back({e->x, e->y, e->colour, testkit::SjisToUtf8(e->text)});
-    }
-    return out;
-}
 
 std::vector<SeenParticle> Particles()
 {
@@ -55,22 +28,12 @@ std::vector<SeenParticle> Particles()
     return out;
 }
 
-// Sound ids played, read back from the fake handles 100 + id.
-std::vector<int> PlayedSounds()
-{
-    std::vector<int> out;
-    for (const auto& call : testkit::CallsNamed("PlaySoundHandle")) out.push_back(static_cast<int>(call.args.at(0)) - 100);
-    return out;
-}
-
-std::string U(const char* sjis) { return testkit::SjisToUtf8(sjis); }
-
 class DamageHealingTest : public GameTest {
 protected:
     void SetUp() override
     {
         GameTest::SetUp();
-        for (int i = 0; i < SoundIdCount; ++i) SoundHandles[i] = 100 + i;
+        UseFakeSoundHandles();
         testkit::ClearCalls();
     }
 

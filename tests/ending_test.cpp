@@ -10,8 +10,6 @@
 
 namespace {
 
-std::string U(const char* sjis) { return testkit::SjisToUtf8(sjis); }
-
 struct DrawnText {
     std::string text;
     int y;

@@ -19,11 +19,6 @@
 
 namespace {
 
-std::string Utf8(const char8_t* text)
-{
-    return reinterpret_cast<const char*>(text);
-}
-
 // A hero filled by hand: Atk 50 and the given Def, Agi and Tec; HP 0 makes it fallen.
 Combatant& PutHero(int i, const char* name, int hp, int agi = 50, int def = 40, int tec = 40)
 {
@@ -40,22 +35,6 @@ Combatant& PutHero(int i, const char* name, int hp, int agi = 50, int def = 40, 
     hero.x = 200.0 + 10 * i;
     hero.y = 20.0 + 36 * i;
     return hero;
-}
-
-// An enemy filled by hand from its table row, standing at (40 * j, 30).
-Combatant& PutEnemy(int j, int kind)
-{
-    Combatant& enemy = Enemies[j];
-    const UnitTemplate& row = EnemyTable[kind];
-    enemy = Combatant{};
-    std::snprintf(enemy.name, sizeof enemy.name, "%s", row.name);
-    enemy.side = 1;
-    enemy.classOrKind = row.id;
-    enemy.hp = enemy.maxHp = row.hp;
-    for (int s = 0; s < 4; ++s) enemy.baseStats[s] = row.stats[s];
-    enemy.x = enemy.homeX = 40.0 * j;
-    enemy.y = enemy.homeY = 30.0;
-    return enemy;
 }
 
 // The next n values of the generator for this seed; the generator is left
@@ -79,13 +58,6 @@ uint32_t FindSeed(int n, const std::function<bool(const std::vector<uint32_t>&)>
     return 0;
 }
 
-std::vector<long long> SoundHandlesPlayed()
-{
-    std::vector<long long> handles;
-    for (const testkit::Call& call : testkit::CallsNamed("PlaySoundHandle")) handles.push_back(call.args.at(0));
-    return handles;
-}
-
 const Effect* FindFloatText(const char* text)
 {
     for (const Effect& e : EffectPool) {
@@ -99,19 +71,13 @@ protected:
     void SetUp() override
     {
         GameTest::SetUp();
-        PrepareSounds();
-    }
-    static void PrepareSounds()
-    {
-        for (int i = 0; i < SoundIdCount; ++i) SoundHandles[i] = 100 + i;
+        UseFakeSoundHandles();
     }
     // Back to a fresh game inside one test, for tables of cases.
     static void Restart()
     {
-        testkit::Reset();
-        ResetGameState();
-        SfmtSeed(1234);
-        PrepareSounds();
+        StartFresh();
+        UseFakeSoundHandles();
     }
     static ActionSlot EnemySlot(int index)
     {
@@ -372,7 +338,7 @@ TEST_F(EnemyBehaviourTest, StrikeWithNoLivingHeroDoesNothing)
     EnemyStrike(enemy);
     EXPECT_EQ(SfmtDrawCount, before);
     EXPECT_TRUE(log.lines().empty());
-    EXPECT_TRUE(SoundHandlesPlayed().empty());
+    EXPECT_TRUE(PlayedSounds().empty());
     EXPECT_EQ(Party[0].hp, 0);
 }
 
@@ -426,7 +392,7 @@ TEST_F(EnemyBehaviourTest, StrikeDrawsTargetThenParryThenHitThenDamage)
             EXPECT_EQ(struck.shakeTimer, 0);
             ASSERT_EQ(log.lines().size(), 1u);
             EXPECT_EQ(log.lines()[0], std::make_pair(1, Utf8(u8"Dは攻撃を受け流した！")));
-            EXPECT_EQ(SoundHandlesPlayed(), std::vector<long long>{100 + SoundParry});
+            EXPECT_EQ(PlayedSounds(), std::vector<int>{SoundParry});
             const Effect* text = FindFloatText("Parry!");
             ASSERT_NE(text, nullptr);
             EXPECT_EQ(text->x, struck.x + 16);
@@ -437,12 +403,12 @@ TEST_F(EnemyBehaviourTest, StrikeDrawsTargetThenParryThenHitThenDamage)
             EXPECT_EQ(struck.hp, 5000 - damage);
             EXPECT_EQ(struck.shakeTimer, 20);
             EXPECT_TRUE(log.lines().empty());
-            EXPECT_EQ(SoundHandlesPlayed(), std::vector<long long>{100 + SoundMemberHit});
+            EXPECT_EQ(PlayedSounds(), std::vector<int>{SoundMemberHit});
         } else {
             ++misses;
             EXPECT_EQ(struck.hp, 5000);
             EXPECT_EQ(struck.shakeTimer, 0);
-            EXPECT_EQ(SoundHandlesPlayed(), std::vector<long long>{100 + SoundMiss});
+            EXPECT_EQ(PlayedSounds(), std::vector<int>{SoundMiss});
             EXPECT_NE(FindFloatText("miss!"), nullptr);
         }
     }
@@ -598,7 +564,7 @@ TEST_F(EnemyBehaviourTest, RiddleRollsOncePerLivingHeroAgainstResistance)
             expect3 ? Utf8(u8"Dはよろめいた……") : Utf8(u8"Dは魔法に抵抗した"),
         };
         EXPECT_EQ(log.texts(), expected);
-        EXPECT_TRUE(SoundHandlesPlayed().empty());
+        EXPECT_TRUE(PlayedSounds().empty());
         stunned += expect0 + expect3;
         resisted += !expect0 + !expect3;
     }
@@ -625,7 +591,7 @@ TEST_F(EnemyBehaviourTest, DeathSentenceIsAlwaysResistedFromResistance120)
         const std::vector<std::pair<int, std::string>> expected = {
             {3, Utf8(u8"死の宣告だ！")}, {1, Utf8(u8"Cは即死に抵抗した！")}};
         EXPECT_EQ(log.lines(), expected);
-        EXPECT_EQ(SoundHandlesPlayed(), std::vector<long long>{100 + SoundMiss});
+        EXPECT_EQ(PlayedSounds(), std::vector<int>{SoundMiss});
     }
 }
 

@@ -19,11 +19,6 @@
 
 namespace {
 
-std::string Utf8(const char8_t* text)
-{
-    return reinterpret_cast<const char*>(text);
-}
-
 Combatant& PutHero(int i, const char* name, int hp, int maxHp = 140)
 {
     Combatant& hero = Party[i];
@@ -36,22 +31,6 @@ Combatant& PutHero(int i, const char* name, int hp, int maxHp = 140)
     hero.x = hero.homeX = 240.0;
     hero.y = hero.homeY = 20.0 + 36 * i;
     return hero;
-}
-
-Combatant& PutEnemy(int j, int kind, int hp)
-{
-    Combatant& enemy = Enemies[j];
-    const UnitTemplate& row = EnemyTable[kind];
-    enemy = Combatant{};
-    std::snprintf(enemy.name, sizeof enemy.name, "%s", row.name);
-    enemy.side = 1;
-    enemy.classOrKind = row.id;
-    enemy.hp = hp;
-    enemy.maxHp = row.hp;
-    for (int s = 0; s < 4; ++s) enemy.baseStats[s] = row.stats[s];
-    enemy.x = enemy.homeX = 40.0 * j;
-    enemy.y = enemy.homeY = 30.0;
-    return enemy;
 }
 
 struct SlotPlan {
@@ -102,7 +81,7 @@ protected:
     void SetUp() override
     {
         GameTest::SetUp();
-        for (int i = 0; i < SoundIdCount; ++i) SoundHandles[i] = 100 + i;
+        UseFakeSoundHandles();
         WaveNumber = 1;
         testkit::ClearCalls();
     }

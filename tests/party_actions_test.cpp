@@ -26,31 +26,6 @@
 
 namespace {
 
-struct SeenText {
-    double x, y;
-    int colour;
-    std::string text;
-};
-
-std::vector<const Effect*> LiveEffects()
-{
-    std::vector<const Effect*> out;
-    for (const Effect* e = EffectList.next; e != nullptr; e = e->next) {
-        if (e->alive) out.push_back(e);
-    }
-    std::reverse(out.begin(), out.end());   // spawn order
-    return out;
-}
-
-std::vector<SeenText> FloatTexts()
-{
-    std::vector<SeenText> out;
-    for (const Effect* e : LiveEffects()) {
-        if (e->kind == EffectText) out.push_back({e->x, e->y, e->colour, testkit::SjisToUtf8(e->text)});
-    }
-    return out;
-}
-
 std::vector<const Effect*> ParticlesOfSize(double size)
 {
     std::vector<const Effect*> out;
@@ -60,15 +35,6 @@ std::vector<const Effect*> ParticlesOfSize(double size)
     return out;
 }
 
-std::vector<int> PlayedSounds()
-{
-    std::vector<int> out;
-    for (const auto& call : testkit::CallsNamed("PlaySoundHandle")) out.push_back(static_cast<int>(call.args.at(0)) - 100);
-    return out;
-}
-
-std::string U(const char* sjis) { return testkit::SjisToUtf8(sjis); }
-
 constexpr double HomeX = 240, HomeY = 100;
 
 class PartyActionsTest : public GameTest {
@@ -76,7 +42,7 @@ protected:
     void SetUp() override
     {
         GameTest::SetUp();
-        for (int i = 0; i < SoundIdCount; ++i) SoundHandles[i] = 100 + i;
+        UseFakeSoundHandles();
         testkit::ClearCalls();
         Combatant& hero = Party[0];
         std::strcpy(hero.name, "アイスメイジ");

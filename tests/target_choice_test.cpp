@@ -21,14 +21,12 @@
 
 namespace {
 
-constexpr int ConfirmHandle = 61;
-
 class TargetChoiceTest : public GameTest {
 protected:
     void SetUp() override
     {
         GameTest::SetUp();
-        SoundHandles[SoundConfirm] = ConfirmHandle;
+        UseFakeSoundHandles();
         ResetCommandSlots();
     }
 
@@ -64,22 +62,11 @@ protected:
 
     static void Frame(std::initializer_list<ButtonId> pressed = {})
     {
-        for (ButtonState& b : Buttons) b = ButtonState{};
-        for (ButtonId id : pressed) {
-            Buttons[id].down = 1;
-            Buttons[id].pressed = 1;
-        }
+        PressOnly(pressed);
         RunTargetPhase();
     }
 
-    static int ConfirmSounds()
-    {
-        int n = 0;
-        for (const testkit::Call& c : testkit::CallsNamed("PlaySoundHandle")) {
-            if (!c.args.empty() && c.args[0] == ConfirmHandle) ++n;
-        }
-        return n;
-    }
+    static int ConfirmSounds() { return TimesPlayed(SoundConfirm); }
 };
 
 struct CursorCase {

@@ -9,8 +9,6 @@
 
 namespace {
 
-std::string U(const char* sjis) { return testkit::SjisToUtf8(sjis); }
-
 size_t GameOverBoxes()
 {
     size_t n = 0;

@@ -23,12 +23,22 @@ public:
     explicit RandomKeys(uint32_t seed) : state(seed * 2654435761u + 1) {}
     void Step()
     {
+        if (idle > 0) {
+            --idle;
+            return;
+        }
         if (Next() % 8 != 0) return;   // keep the keys for a while
         testkit::ReleaseAllKeys();
+        // Now and then nobody plays for a long while, so that the clock
+        // runs out too.
+        if (Next() % 400 == 0) {
+            idle = 6000;
+            return;
+        }
         static const int codes[] = {203, 205, 200, 208, 44, 45, 46, 30, 32};
         for (int code : codes) {
             // D and A are rare, or games would rarely get far.
-            const uint32_t odds = (code == 32 || code == 30) ? 200 : 4;
+            const uint32_t odds = code == 32 ? 1000 : code == 30 ? 200 : 4;
             if (Next() % odds == 0) testkit::SetKeyDown(code, true);
         }
     }
@@ -42,6 +52,7 @@ private:
         return state;
     }
     uint32_t state;
+    int idle = 0;
 };
 
 // The trace needs the frame number and the sink from inside the message hook.

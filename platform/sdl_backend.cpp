@@ -7,6 +7,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,14 +36,18 @@ struct SdlState {
     double scale = 1.0;
     std::string title;
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    int textureW = 0, textureH = 0;
+    std::array<Uint32, 65536> palette{};   // RGB565 to the window's format
+    Uint32 paletteFormat = 0;             // SDL_PIXELFORMAT_UNKNOWN: none yet
+    std::vector<int> columns;             // back-buffer column of each window column
     bool audio = false;
     std::vector<Sound> sounds;    // handle = index + 1
     unsigned playCounter = 0;
     Mix_Music* music = nullptr;
     SDL_Joystick* pad = nullptr;
+    bool presentPending = false;        // flipped, not yet shown
+    Uint32 lastFlip = 0;                // ticks of the last flip
+    std::array<Uint32, 8> flipGaps{};   // recent flip intervals, ms; 0 = none yet
+    int flipGapNext = 0;
 };
 
 SdlState& S() {
@@ -116,17 +121,6 @@ void FitWindow() {
     SDL_SetWindowSize(s.window, w, h);
 }
 
-bool FitTexture() {
-    SdlState& s = S();
-    const int w = kitcore::ScreenWidth(), h = kitcore::ScreenHeight();
-    if (s.texture && s.textureW == w && s.textureH == h) return true;
-    if (s.texture) SDL_DestroyTexture(s.texture);
-    s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, w, h);
-    s.textureW = w;
-    s.textureH = h;
-    return s.texture != nullptr;
-}
-
 void OpenPad(int index) {
     if (S().pad == nullptr && index < SDL_NumJoysticks()) S().pad = SDL_JoystickOpen(index);
 }
@@ -172,6 +166,23 @@ void WriteFlipLog() {
     FlipLogCount = 0;
 }
 
+// How long a poll may sleep: three quarters of the shortest recent flip
+// interval past the last flip, then 1 ms at a time until the flip. A short
+// sleep leaves time to draw the frame; and as it never reaches the next flip,
+// a run of slow frames cannot hold the pace down. 1 ms until there is a
+// history.
+Uint32 IdleDelay(const SdlState& s) {
+    constexpr Sint32 LongestSleep = 16;   // events are still seen promptly
+    Uint32 shortest = UINT32_MAX;
+    for (Uint32 gap : s.flipGaps) {
+        if (gap == 0) return 1;
+        if (gap < shortest) shortest = gap;
+    }
+    const Sint32 left = static_cast<Sint32>(s.lastFlip + shortest * 3 / 4 - SDL_GetTicks());
+    if (left <= 1) return 1;
+    return static_cast<Uint32>(left < LongestSleep ? left : LongestSleep);
+}
+
 Sound* FindSound(int handle) {
     auto& sounds = S().sounds;
     if (handle <= 0 || handle > static_cast<int>(sounds.size())) return nullptr;
@@ -194,20 +205,16 @@ int StartLibrary() {
         SDL_Quit();
         return -1;
     }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    // The window's own framebuffer (X11 shared memory), not one behind a GL
+    // renderer: on a software GL that costs several times the CPU.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const int w = static_cast<int>(kitcore::ScreenWidth() * s.scale + 0.5);
     const int h = static_cast<int>(kitcore::ScreenHeight() * s.scale + 0.5);
     const std::string title = kitcore::SjisToUtf8(s.title.c_str(), s.title.size());
     s.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                 SDL_WINDOW_SHOWN);
-    if (s.window) {
-        s.renderer = SDL_CreateRenderer(s.window, -1, 0);
-        if (s.renderer == nullptr) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (s.renderer == nullptr || !FitTexture()) {
-        if (s.renderer) SDL_DestroyRenderer(s.renderer);
+    if (s.window == nullptr || SDL_GetWindowSurface(s.window) == nullptr) {
         if (s.window) SDL_DestroyWindow(s.window);
-        s.renderer = nullptr;
         s.window = nullptr;
         SDL_Quit();
         return -1;
@@ -240,12 +247,13 @@ int EndLibrary() {
     s.audio = false;
     if (s.pad) SDL_JoystickClose(s.pad);
     s.pad = nullptr;
-    if (s.texture) SDL_DestroyTexture(s.texture);
-    if (s.renderer) SDL_DestroyRenderer(s.renderer);
     if (s.window) SDL_DestroyWindow(s.window);
-    s.texture = nullptr;
-    s.renderer = nullptr;
     s.window = nullptr;
+    s.paletteFormat = 0;
+    s.presentPending = false;
+    s.lastFlip = 0;
+    s.flipGaps = {};
+    s.flipGapNext = 0;
     IMG_Quit();
     SDL_Quit();
     s.started = false;
@@ -254,6 +262,12 @@ int EndLibrary() {
 
 int ProcessMessage() {
     SdlState& s = S();
+    // The flip only took the picture; showing it happens here, after the
+    // game has noted its flip time.
+    if (s.presentPending) {
+        SDL_UpdateWindowSurface(s.window);
+        s.presentPending = false;
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -278,7 +292,7 @@ int ProcessMessage() {
         }
     }
     // The game polls in a tight loop between flips; give the CPU back.
-    SDL_Delay(1);
+    SDL_Delay(IdleDelay(s));
     return s.closed ? -1 : 0;
 }
 
@@ -296,7 +310,6 @@ int SetScreenMode(int width, int height, int, int) {
     kitcore::SetScreenSize(width, height);
     if (S().started) {
         FitWindow();
-        FitTexture();
     }
     return 0;
 }
@@ -374,13 +387,47 @@ int ClearDrawTarget() {
 
 int FlipScreen() {
     SdlState& s = S();
-    if (!s.started || !FitTexture()) return -1;
+    if (!s.started) return -1;
     StampFlip();
+    const Uint32 now = SDL_GetTicks();
+    if (s.lastFlip != 0) {
+        s.flipGaps[s.flipGapNext] = now - s.lastFlip;
+        s.flipGapNext = (s.flipGapNext + 1) % static_cast<int>(s.flipGaps.size());
+    }
+    s.lastFlip = now;
+    SDL_Surface* surface = SDL_GetWindowSurface(s.window);
+    if (surface == nullptr) return -1;
     const kitcore::Image& back = kitcore::BackBufferImage();
-    SDL_UpdateTexture(s.texture, nullptr, back.px.data(), back.width * 2);
-    SDL_RenderClear(s.renderer);
-    SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
-    SDL_RenderPresent(s.renderer);
+    if (surface->format->BytesPerPixel != 4) {
+        // Uncommon window formats: let SDL convert and scale (nearest pixel).
+        SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint16_t*>(back.px.data()), back.width, back.height, 16, back.width * 2,
+            SDL_PIXELFORMAT_RGB565);
+        if (frame == nullptr) return -1;
+        SDL_BlitScaled(frame, nullptr, surface, nullptr);
+        SDL_FreeSurface(frame);
+        s.presentPending = true;
+        return 0;
+    }
+    // RGB565 to the window's own format, once per format.
+    if (s.paletteFormat != surface->format->format) {
+        for (int c = 0; c < 65536; ++c) {
+            const int r = (c >> 11) & 31, g = (c >> 5) & 63, b = c & 31;
+            s.palette[c] = SDL_MapRGB(surface->format, (r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2));
+        }
+        s.paletteFormat = surface->format->format;
+    }
+    // Nearest-pixel scaling to the window.
+    s.columns.resize(static_cast<size_t>(surface->w));
+    for (int x = 0; x < surface->w; ++x) s.columns[x] = x * back.width / surface->w;
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    for (int y = 0; y < surface->h; ++y) {
+        const uint16_t* src = &back.px[static_cast<size_t>(y * back.height / surface->h) * back.width];
+        Uint32* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < surface->w; ++x) dst[x] = s.palette[src[s.columns[x]]];
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    s.presentPending = true;   // shown by the next ProcessMessage
     return 0;
 }
 

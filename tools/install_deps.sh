@@ -10,6 +10,7 @@ packages=(
   libvorbis-dev libmp3lame-dev
   libgtest-dev
   clang libclang-rt-14-dev
+  xvfb xauth xdotool time imagemagick
 )
 
 missing=()

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Frames per second of the headless runner drawing real pixels (--pixels),
+# against the 50 a second the game needs:
+#   heavy  efb_heavy.timeline with --seed 9 (940 frames): sparkles and clicks
+#          on select, a round with the actions' effects overlapping (X held),
+#          the log column full, then the ice mage's EFB chant (421 frames of
+#          lines and flashes, 9999 on every enemy);
+#   random --random-keys 3 --frames 20000.
+# First end to end (start-up included; median of RUNS runs), then per frame
+# from inside the loop with frame_cost.cpp, which is built here against the
+# build's own libraries.
+#
+#   tools/bench/headless_fps.sh [BUILD_DIR] [RUNS]
+#
+# BUILD_DIR defaults to build-bench (configure it with
+# -DCMAKE_BUILD_TYPE=RelWithDebInfo); its quorvane-headless and libraries
+# are brought up to date first. RUNS defaults to 5.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../../build-bench}" && pwd)
+runs=${2:-5}
+game="$build/game"
+timeline="$here/efb_heavy.timeline"
+
+cmake --build "$build" --target quorvane-headless game_data >/dev/null
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# shellcheck disable=SC2046  # pkg-config prints several words on purpose
+g++ -O2 -std=c++20 -Wall -Wextra -ffp-contract=off -I"$here/../.." "$here/frame_cost.cpp" -o "$work/frame_cost" \
+  "$build/libquorvane_replay.a" "$build/libquorvane_game.a" "$build/libkit_test.a" "$build/libkit_common.a" \
+  $(pkg-config --libs sdl2 SDL2_image SDL2_mixer SDL2_ttf fontconfig libpng)
+
+# Wall seconds of one run, in microseconds.
+time_run() {
+  local t0 t1
+  t0=${EPOCHREALTIME/./}
+  ./quorvane-headless "$@" >/dev/null
+  t1=${EPOCHREALTIME/./}
+  echo $((t1 - t0))
+}
+
+# LABEL FRAMES ARGS...: the median of RUNS end-to-end runs.
+end_to_end() {
+  local label=$1 frames=$2
+  shift 2
+  local times=()
+  for _ in $(seq "$runs"); do times+=("$(time_run "$@")"); done
+  printf '%s\n' "${times[@]}" | sort -n | awk -v l="$label" -v f="$frames" -v r="$runs" '
+    { t[NR] = $1 }
+    END { m = t[int((NR + 1) / 2)] / 1e6
+          printf "%-22s %6d frames in %.3f s (median of %d, fastest %.3f s): %6.0f frames/s, %5.0fx the 50 needed\n",
+                 l, f, m, r, t[1] / 1e6, f / m, f / m / 50 }'
+}
+
+cd "$game"
+echo "== end to end (process start to exit)"
+end_to_end "heavy, pixels" 940 --seed 9 --input "$timeline" --frames 940 --pixels
+end_to_end "heavy, no pixels" 940 --seed 9 --input "$timeline" --frames 940
+end_to_end "random keys, pixels" 20000 --seed 3 --random-keys 3 --frames 20000 --pixels
+
+echo "== per frame, heavy, pixels"
+"$work/frame_cost" --seed 9 --input "$timeline" --frames 940 --pixels
+echo "== per frame, random keys, pixels"
+"$work/frame_cost" --seed 3 --random-keys 3 --frames 20000 --pixels

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The real game in a virtual X server (Xvfb, silent audio): CPU use on the
+# title and in battle, and the interval between flips.
+#
+#   tools/bench/real_game.sh [GAME_DIR] [SECONDS]
+#
+# GAME_DIR is a build's game folder (default: build-bench/game, configured
+# with -DCMAKE_BUILD_TYPE=RelWithDebInfo). SECONDS is each CPU sample
+# (default 10). CPU is utime+stime of the whole process (all threads), as a
+# share of one core; the main thread's share is shown beside it. The flip
+# figures come from QUORVANE_FLIP_LOG (one line per flip: GetMilliseconds and
+# wall-clock microseconds), over 500 flips from the start of each sample.
+# Targets: mean flip 20.0-20.5 ms, under 10% of one core on the title.
+# With QUORVANE_BENCH_SHOTS=DIR, screenshots of both samples go there.
+# Needs xvfb-run (xvfb), xdotool, awk, and ImageMagick's import for the shots.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+game_dir=$(cd "${1:-$here/../../build-bench/game}" && pwd)
+seconds=${2:-10}
+
+if [ -z "${QUORVANE_BENCH_IN_XVFB:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1024x768x24" env QUORVANE_BENCH_IN_XVFB=1 "$0" "$game_dir" "$seconds"
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+ticks=$(getconf CLK_TCK)
+
+now_us() { date +%s%6N; }
+# utime+stime in clock ticks: the whole process, then its main thread.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+main_ticks() { awk '{print $14 + $15}' "/proc/$1/task/$1/stat"; }
+
+# Holds a key long enough for the game to see it in at least one frame.
+press() {
+  xdotool keydown "$1"
+  sleep 0.15
+  xdotool keyup "$1"
+}
+
+# Prints "LABEL: total% main%" and remembers the window start for the flips.
+sample_cpu() {
+  local label=$1 a m t0 b n t1
+  if [ -n "${QUORVANE_BENCH_SHOTS:-}" ]; then   # before the sample: a shot stalls the X server
+    import -window root -crop 640x480+192+144 "$QUORVANE_BENCH_SHOTS/$label.png"
+    sleep 0.5
+  fi
+  a=$(cpu_ticks "$pid"); m=$(main_ticks "$pid"); t0=$(now_us)
+  echo "$t0" > "$work/$label.start"
+  sleep "$seconds"
+  b=$(cpu_ticks "$pid"); n=$(main_ticks "$pid"); t1=$(now_us)
+  awk -v l="$label" -v a="$a" -v b="$b" -v m="$m" -v n="$n" -v t0="$t0" -v t1="$t1" -v hz="$ticks" \
+    'BEGIN { s = (t1 - t0) / 1e6;
+             printf "%-7s CPU %5.1f%% of one core (main thread %4.1f%%) over %.1f s\n",
+                    l, 100 * (b - a) / hz / s, 100 * (n - m) / hz / s, s }'
+}
+
+# Mean, spread and range of 500 flip intervals from the window's start.
+flip_stats() {
+  local label=$1
+  awk -v l="$label" -v t0="$(cat "$work/$label.start")" '
+    $2 >= t0 && n < 500 {
+      if (have) { d = ($2 - prev) / 1000; s += d; ss += d * d; n++; if (!mn || d < mn) mn = d
+                  if (d > mx) { mx = d; at = ($2 - t0) / 1e6 }
+                  if (d > 21) late++ }
+      prev = $2; have = 1 }
+    END { if (n == 0) { print l, "no flips"; exit }
+          m = s / n; sd = sqrt(ss / n - m * m); if (sd != sd) sd = 0
+          printf "%-7s flips: %d intervals, mean %.3f ms, sd %.3f ms, min %.3f, max %.3f (at %.1f s), over 21 ms: %d\n",
+                 l, n, m, sd, mn, mx, at, late + 0 }' "$work/flips.log"
+}
+
+cd "$game_dir"
+QUORVANE_FLIP_LOG="$work/flips.log" SDL_AUDIODRIVER=dummy ./quorvane &
+pid=$!
+window=$(timeout 20 xdotool search --sync --pid "$pid" --name . | head -1)
+[ -n "$window" ] || { echo "no game window" >&2; exit 1; }
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+sleep 2
+
+sample_cpu title
+press x              # title -> select
+sleep 1
+press c              # select -> battle with one fighter
+sleep 3              # the walk-in, then the command window waits
+sample_cpu battle
+sleep 1              # the last flips of the sample
+
+kill -TERM "$pid"    # SDL turns it into a quit; the flip log is written then
+wait "$pid" || true
+flip_stats title
+flip_stats battle

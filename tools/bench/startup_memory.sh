@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Start-up time and peak memory of the real game (in a virtual X server,
+# silent audio) and of the headless runner.
+#   game    start-up: process start to the first flip (QUORVANE_FLIP_LOG's
+#           wall clock), median of RUNS; peak RSS (max RSS from /usr/bin/time)
+#           of a run through the title and select into battle, quit by Esc.
+#   runner  start-up: process start to exit of a one-frame run (--frames 1
+#           --pixels), median of RUNS; peak RSS of the heavy --pixels run
+#           and of a 20000-frame random-keys run.
+#
+#   tools/bench/startup_memory.sh [GAME_DIR] [RUNS]
+#
+# GAME_DIR is a build's game folder (default build-bench/game, configured
+# with -DCMAKE_BUILD_TYPE=RelWithDebInfo); RUNS defaults to 7.
+# Needs xvfb-run (xvfb), xdotool, GNU time (/usr/bin/time) and awk.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+game_dir=$(cd "${1:-$here/../../build-bench/game}" && pwd)
+runs=${2:-7}
+
+if [ -z "${QUORVANE_BENCH_IN_XVFB:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1024x768x24" env QUORVANE_BENCH_IN_XVFB=1 "$0" "$game_dir" "$runs"
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$game_dir"
+
+now_us() { echo "${EPOCHREALTIME/./}"; }
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+press() {
+  xdotool keydown "$1"
+  sleep 0.15
+  xdotool keyup "$1"
+}
+
+# Waits for the game's window, then gives it the keyboard.
+focus_game() {
+  local window
+  window=$(timeout 20 xdotool search --sync --pid "$1" --name . | head -1)
+  [ -n "$window" ] || { echo "no game window" >&2; exit 1; }
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+}
+
+for _ in $(seq "$runs"); do
+  rm -f "$work/flips.log"
+  t0=$(now_us)
+  QUORVANE_FLIP_LOG="$work/flips.log" SDL_AUDIODRIVER=dummy ./quorvane &
+  pid=$!
+  focus_game "$pid"
+  sleep 1
+  press Escape
+  wait "$pid" || true
+  awk -v t0="$t0" 'NR == 1 { print $2 - t0 }' "$work/flips.log" >> "$work/game_startup"
+done
+
+SDL_AUDIODRIVER=dummy /usr/bin/time -f %M -o "$work/game_rss" ./quorvane &
+pid=$!
+# /usr/bin/time's child is the game.
+game_pid=
+for _ in $(seq 100); do
+  game_pid=$(awk '{ print $1 }' "/proc/$pid/task/$pid/children" 2>/dev/null)
+  [ -n "$game_pid" ] && break
+  sleep 0.02
+done
+focus_game "$game_pid"
+sleep 1; press x; sleep 1; press c; sleep 4
+press Escape
+wait "$pid" || true
+
+for _ in $(seq "$runs"); do
+  t0=$(now_us)
+  ./quorvane-headless --seed 9 --frames 1 --pixels
+  t1=$(now_us)
+  echo $((t1 - t0)) >> "$work/runner_startup"
+done
+/usr/bin/time -f %M -o "$work/runner_heavy" \
+  ./quorvane-headless --seed 9 --input "$here/efb_heavy.timeline" --frames 940 --pixels
+/usr/bin/time -f %M -o "$work/runner_random" ./quorvane-headless --seed 3 --random-keys 3 --frames 20000 --pixels
+
+awk -v m="$(median < "$work/game_startup")" -v all="$(sort -n "$work/game_startup" | tr '\n' ' ')" \
+  'BEGIN { printf "game    start-up to first flip: median %.1f ms (all, us: %s)\n", m / 1000, all }'
+echo "game    peak RSS into battle: $(cat "$work/game_rss") KB"
+awk -v m="$(median < "$work/runner_startup")" 'BEGIN { printf "runner  start-up, one frame, exit: median %.1f ms\n", m / 1000 }'
+echo "runner  peak RSS: heavy --pixels $(cat "$work/runner_heavy") KB, random keys 20000 --pixels $(cat "$work/runner_random") KB"

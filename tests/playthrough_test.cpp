@@ -207,12 +207,14 @@ std::vector<std::string> Replay(uint32_t seed, const Timeline& timeline, long fr
     return trace;
 }
 
-// The lines of the trace that are not random-draw counts.
+// The lines of the trace that are not random-draw counts or output hashes.
 std::vector<std::string> Events(const std::vector<std::string>& trace)
 {
     std::vector<std::string> out;
     for (const std::string& line : trace) {
-        if (line.find(" draws ") == std::string::npos) out.push_back(line);
+        if (line.find(" draws ") == std::string::npos && line.find(" output ") == std::string::npos) {
+            out.push_back(line);
+        }
     }
     return out;
 }
@@ -231,8 +233,9 @@ const char* KeyName(int code)
 }
 
 // With QUORVANE_TIMELINE_DIR set, each game's timeline is written there as a
-// runner input file, named after the test (the README's pictures use them).
-void SaveTimeline(uint32_t seed, long frames, const std::string& endLine, const Timeline& timeline)
+// runner input file named after the test, with the trace the replay test
+// expects of it beside it (the README's pictures use the timelines too).
+void SaveTimeline(uint32_t seed, long frames, const std::vector<std::string>& trace, const Timeline& timeline)
 {
     const char* dir = std::getenv("QUORVANE_TIMELINE_DIR");
     if (dir == nullptr) return;
@@ -240,12 +243,13 @@ void SaveTimeline(uint32_t seed, long frames, const std::string& endLine, const 
     std::ofstream out(std::filesystem::path(dir) / (name + ".txt"));
     out << "# " << name << "\n";
     out << "# args: --seed " << seed << " --frames " << frames << "\n";
-    out << "# expect: " << endLine << "\n";
     for (const auto& [frame, keys] : timeline) {
         out << frame;
         for (int code : keys) out << ' ' << KeyName(code);
         out << '\n';
     }
+    std::ofstream traceOut(std::filesystem::path(dir) / (name + ".trace"));
+    for (const std::string& line : trace) traceOut << line << '\n';
 }
 
 class PlaythroughTest : public ::testing::Test {
@@ -260,7 +264,7 @@ protected:
     {
         std::filesystem::current_path(previous);
         if (HasFailure()) {
-            std::printf("trace of the game, without the draw counts:\n");
+            std::printf("trace of the game, without the draw counts and output hashes:\n");
             Dump(lastTrace);
         }
     }
@@ -273,7 +277,7 @@ protected:
         ResetGameState();
         const std::vector<std::string> replayed = Replay(seed, game.timeline, frames);
         EXPECT_EQ(replayed, game.trace) << "the recorded timeline does not replay the same game";
-        SaveTimeline(seed, frames, game.trace.empty() ? "" : game.trace.back(), game.timeline);
+        SaveTimeline(seed, frames, game.trace, game.timeline);
         return game;
     }
 

@@ -12,7 +12,7 @@ namespace {
 
 std::vector<uint32_t> ReadReferenceVector()
 {
-    std::ifstream in(QUORVANE_SOURCE_DIR "/../shared/testdata/sfmt19937_seed1234.txt");
+    std::ifstream in(QUORVANE_SOURCE_DIR "/tests/data/sfmt19937_seed1234.txt");
     std::vector<uint32_t> values;
     unsigned long long v = 0;
     while (in >> v) values.push_back(static_cast<uint32_t>(v));

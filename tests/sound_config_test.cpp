@@ -22,9 +22,12 @@ protected:
               ("quorvane_sound_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir / "sound");
+        std::filesystem::create_directories(dir / "sound" / "voice");
         std::filesystem::current_path(dir);
-        for (const char* name : {"a.ogg", "b.ogg", "c.ogg"}) WriteFile(std::string("sound/") + name, "OggS....");
+        // Shift-JIS names whose second byte is 0x5C, the backslash: ソ, and 表 in a folder.
+        for (const char* name : {"a.ogg", "b.ogg", "c.ogg", "\x83\x5C.ogg", "voice/\x95\x5C.ogg"}) {
+            WriteFile(std::string("sound/") + name, "OggS....");
+        }
     }
     void TearDown() override
     {
@@ -74,6 +77,8 @@ TEST_F(SoundConfigTest, ConfigurationLines)
         {"no name", "S:1:\nS:2\nS:3\n", {}, 0},
         {"two-digit id takes the colon after it", "S:10:a.ogg\nS:03:b.ogg\n", {{3, "sound\\b.ogg", true}}, 1},
         {"name with a colon", "S:6:x:y.ogg\n", {{6, "sound\\x:y.ogg", false}}, 1},
+        {"Shift-JIS names keep their 0x5C bytes", "S:0:\x83\x5C.ogg\nS:1:voice\\\x95\x5C.ogg\n",
+         {{0, "sound\\\x83\x5C.ogg", true}, {1, "sound\\voice\\\x95\x5C.ogg", true}}, 2},
         // A bare "S:" at the end must not read the previous line's leftovers.
         {"bare S: after a longer line", "S:7:x:b.ogg\nS:", {{7, "sound\\x:b.ogg", false}}, 1},
         {"bare S: with newline", "S:7:x:b.ogg\nS:\n", {{7, "sound\\x:b.ogg", false}}, 1},

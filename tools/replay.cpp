@@ -59,8 +59,36 @@ private:
 struct TraceContext {
     long frame = 0;
     const std::function<void(const std::string&)>* emit = nullptr;
+    uint64_t output = 0;   // hash of the frame's drawing and sound calls so far
 };
 TraceContext Context;
+
+constexpr uint64_t OutputHashStart = 14695981039346656037ull;   // FNV-1a, 64 bits
+
+void HashBytes(uint64_t& hash, const void* data, size_t size)
+{
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) {
+        hash ^= bytes[i];
+        hash *= 1099511628211ull;
+    }
+}
+
+// Polls and pure queries leave nothing on the screen or in the speakers;
+// everything else a frame asks of the kit is its output.
+bool IsOutputCall(const std::string& op)
+{
+    return op != "ProcessMessage" && op != "GetMilliseconds" && op != "IsKeyDown" && op != "GetPadBits" &&
+           op != "MakeColor" && op != "GetTextWidth";
+}
+
+void HashCall(uint64_t& hash, const testkit::Call& call)
+{
+    HashBytes(hash, call.op.data(), call.op.size() + 1);
+    for (long long arg : call.args) HashBytes(hash, &arg, sizeof arg);
+    for (double real : call.reals) HashBytes(hash, &real, sizeof real);
+    HashBytes(hash, call.text.data(), call.text.size() + 1);
+}
 
 int SoundIdOfHandle(long long handle)
 {
@@ -77,6 +105,7 @@ void FlushCalls()
 {
     if (Context.emit == nullptr) return;
     for (const testkit::Call& call : testkit::Calls()) {
+        if (IsOutputCall(call.op)) HashCall(Context.output, call);
         if (call.op == "PlaySoundHandle" && !call.args.empty()) {
             (*Context.emit)(At("sound " + std::to_string(SoundIdOfHandle(call.args[0]))));
         } else if (call.op == "PlayMusicFile") {
@@ -141,6 +170,7 @@ ReplayResult RunReplay(const ReplayOptions& options, const std::function<void(co
     testkit::SetPixels(options.pixels);
     testkit::SetRecording(options.trace);
     Context = TraceContext{};
+    Context.output = OutputHashStart;
     if (options.trace) {
         Context.emit = &emit;
         MessagePushHook = &TraceMessage;
@@ -181,6 +211,10 @@ ReplayResult RunReplay(const ReplayOptions& options, const std::function<void(co
 
         if (options.trace) {
             FlushCalls();
+            char output[40];
+            std::snprintf(output, sizeof output, "output %016llx", static_cast<unsigned long long>(Context.output));
+            emit(At(output));
+            Context.output = OutputHashStart;
             if (Scene != lastScene) emit(At("scene " + std::to_string(Scene)));
             const uint64_t draws = SfmtDrawCount - drawsBefore;
             if (draws != 0) emit(At("draws " + std::to_string(draws)));

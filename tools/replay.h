@@ -39,4 +39,6 @@ struct ReplayResult {
 };
 
 // Trace lines go to `emit` without a newline, e.g. "48 msg 11 Let's Rock!".
+// Every frame ends with "FRAME output HASH", a hash of all it drew and
+// played, so that a change anywhere on the screen shows at its frame.
 ReplayResult RunReplay(const ReplayOptions& options, const std::function<void(const std::string&)>& emit);

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/common/sjis.h"
+
 namespace kitcore {
 
 namespace {
@@ -100,8 +102,13 @@ Image& BackBufferImage() {
 
 std::string LocalPath(const char* file) {
     std::string p = file ? file : "";
-    for (char& c : p)
-        if (c == '\\') c = '/';
+    for (size_t i = 0; i < p.size(); ++i) {
+        // A double-byte character keeps both bytes: ソ is 0x83 0x5C.
+        if (IsSjisLeadByte(static_cast<unsigned char>(p[i])) && i + 1 < p.size())
+            ++i;
+        else if (p[i] == '\\')
+            p[i] = '/';
+    }
     return p;
 }
 

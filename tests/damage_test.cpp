@@ -68,6 +68,11 @@ struct GuardCase {
     int taken;
 };
 
+void PrintTo(const GuardCase& c, std::ostream* os)
+{
+    *os << "blow of " << c.amount << " takes " << c.taken;
+}
+
 class DamageGuardCutTest : public DamageHealingTest, public ::testing::WithParamInterface<GuardCase> {};
 
 TEST_P(DamageGuardCutTest, GuardingMemberTakesTheCutAmountButShowsTheFullOne)

@@ -66,6 +66,8 @@ struct TileCase {
   std::set<int> used;
 };
 
+void PrintTo(const TileCase& c, std::ostream* os) { *os << c.file; }
+
 class DataFilesSheet : public ::testing::TestWithParam<TileCase> {};
 
 TEST_P(DataFilesSheet, UsedTilesHaveMagentaCornersAndArtUnusedTilesAreBlank) {

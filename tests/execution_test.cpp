@@ -250,6 +250,29 @@ TEST_F(ExecutionTest, FallenActorsTakeOneFrameEachForTheirLine)
     EXPECT_EQ(Phases[PhaseExecution].enabled, 1);
 }
 
+TEST_F(ExecutionTest, ATentacleSummonedIntoAPendingRecordActsInTheSameTurn)
+{
+    PutHero(0, "A", 100);
+    Combatant& lord = PutEnemy(0, EnemyDemonKing);
+    lord.turnCount = 2;                // its next turn is the third: the summons
+    PutEnemy(1, EnemyTentacle, 0);     // fallen earlier, its slot still to come
+    SetSlots({{1, 0, 0}, {1, 1, 0}});
+    EnterExecution();
+
+    for (int frame = 0; frame < 200 && Phases[PhaseExecution].enabled != 0; ++frame) RunExecutePhase();
+
+    EXPECT_EQ(Phases[PhaseCommandInput].enabled, 1);
+    const std::vector<std::string> texts = log.texts();
+    const std::vector<std::string> opening(texts.begin(), texts.begin() + std::min<size_t>(texts.size(), 4));
+    EXPECT_EQ(opening, (std::vector<std::string>{Utf8(u8"魔王の行動"), Utf8(u8"魔王は奇妙な身振りをした"),
+                                                 Utf8(u8"おぞましき触手が召喚された"),
+                                                 Utf8(u8"おぞましき触手の行動")}));
+    for (const std::string& text : texts) EXPECT_EQ(text.find(Utf8(u8"倒れている")), std::string::npos) << text;
+    EXPECT_EQ(Enemies[1].hp, EnemyTable[EnemyTentacle].hp);
+    EXPECT_EQ(Enemies[1].turnCount, 1);
+    EXPECT_EQ(ActionSlots[1].done, 1);
+}
+
 TEST_F(ExecutionTest, ALivingMemberActsThroughItsExecutor)
 {
     PutHero(0, "A", 100);

@@ -121,6 +121,11 @@ struct LengthCase {
     int frames;
 };
 
+void PrintTo(const LengthCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class PartyActionLengthTest : public PartyActionsTest, public ::testing::WithParamInterface<LengthCase> {};
 
 TEST_P(PartyActionLengthTest, ActionEndsOnItsFrame)
@@ -303,6 +308,11 @@ struct StrikeCase {
     int behead;
     int outcome;   // 0 miss, 1 hit (behead succeeds), 2 hit with a failed behead
 };
+
+void PrintTo(const StrikeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PartyStrikeDrawTest : public PartyActionsTest, public ::testing::WithParamInterface<StrikeCase> {};
 

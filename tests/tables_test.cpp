@@ -65,8 +65,10 @@ TEST_F(TablesTest, SelectedTextsComeOutAsTheGameShowsThem)
     EXPECT_STREQ(SkillTable[SkillEfb].name, "ＥＦＢ");
     EXPECT_EQ(std::strlen(SkillTable[SkillEfb].name), 6u);
     // "[連]" is ASCII brackets around one double-byte character.
-    EXPECT_EQ(std::strncmp(SkillTable[SkillEfb].description, "[連]", 4), 0);
-    EXPECT_EQ(std::strlen("[連]"), 4u);
+    const char* chainMark = SkillTable[SkillEfb].description;
+    EXPECT_EQ(chainMark[0], '[');
+    EXPECT_EQ(chainMark[3], ']');
+    EXPECT_EQ(testkit::SjisToUtf8(std::string(chainMark, 4).c_str()), Utf8(u8"[連]"));
     EXPECT_EQ(std::strlen(SkillTable[SkillHeal].description), 6u);   // "HP" is half-width
 }
 

@@ -65,11 +65,11 @@ int main(int argc, char** argv)
             options.randomKeysSeed =
                 static_cast<uint32_t>(ParseNumber(next("--random-keys needs a seed"), "--random-keys needs a seed"));
         } else if (arg == "--shot") {
-            const std::string spec = next("--shot needs FRAME:FILE.png");
-            const auto colon = spec.find(':');
+            const std::string shot = next("--shot needs FRAME:FILE.png");
+            const auto colon = shot.find(':');
             if (colon == std::string::npos) Usage("--shot needs FRAME:FILE.png");
-            options.shots[ParseNumber(spec.substr(0, colon), "--shot needs FRAME:FILE.png")].push_back(
-                spec.substr(colon + 1));
+            options.shots[ParseNumber(shot.substr(0, colon), "--shot needs FRAME:FILE.png")].push_back(
+                shot.substr(colon + 1));
         } else {
             Usage("unknown option " + arg);
         }

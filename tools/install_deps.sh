@@ -21,8 +21,21 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
 sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    cat >&2 <<EOF
+These Debian packages are missing, and installing them needs root (there is no sudo here):
+  ${missing[*]}
+Install them as root, for example with
+  su -c 'apt-get update && apt-get install -y --no-install-recommends ${missing[*]}'
+then run this command again.
+EOF
+    exit 1
+  fi
+  sudo="sudo"
+fi
+
+echo "Installing: ${missing[*]}"
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

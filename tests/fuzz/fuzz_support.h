@@ -1,19 +1,39 @@
 // Runs a configuration reader on bytes written to its file in a scratch folder.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+namespace fuzzsupport {
+
+inline std::string& ScratchFolder()
+{
+    static std::string folder;
+    return folder;
+}
+
+// libFuzzer ends a timed run through exit(), so the folder goes with it.
+inline void RemoveScratchFolder()
+{
+    std::error_code ignored;
+    if (!ScratchFolder().empty()) std::filesystem::remove_all(ScratchFolder(), ignored);
+}
+
+}  // namespace fuzzsupport
 
 inline void EnterScratchFolder()
 {
-    static bool entered = false;
-    if (entered) return;
-    char tmpl[] = "/tmp/quorvane-fuzz-XXXXXX";
-    if (mkdtemp(tmpl) == nullptr || chdir(tmpl) != 0) std::abort();
-    entered = true;
+    std::string& folder = fuzzsupport::ScratchFolder();
+    if (!folder.empty()) return;
+    std::string path = (std::filesystem::temp_directory_path() / "quorvane-fuzz-XXXXXX").string();
+    if (mkdtemp(path.data()) == nullptr || chdir(path.c_str()) != 0) std::abort();
+    folder = path;
+    std::atexit(fuzzsupport::RemoveScratchFolder);
 }
 
 inline void WriteFile(const char* name, const uint8_t* data, size_t size)

@@ -12,6 +12,7 @@
 #include "battle/time_over.h"
 #include "frame/buttons.h"
 #include "frame/effects.h"
+#include "frame/file_report.h"
 #include "frame/sfmt.h"
 #include "frame/sound.h"
 #include "frame/title.h"
@@ -80,6 +81,13 @@ void LoadTileImages()
     LoadDivGraphFile("tileteki.bmp", 8, 8, 1, 64, 64, EnemyTiles, 0);
 }
 
+// The game goes on without the tiles; only their pictures are missing.
+void ReportUnusableTileSheets()
+{
+    if (PartyTiles[0] <= 0) ReportUnusableFile("tilebmp.bmp", "the heroes' pictures will be missing");
+    if (EnemyTiles[0] <= 0) ReportUnusableFile("tileteki.bmp", "the enemies' pictures will be missing");
+}
+
 int StartUp()
 {
     LoadScreenConfig();
@@ -115,10 +123,13 @@ int StartUp()
 
     LoadTileImages();
     if (LoadParticleImage() == 0) {
-        // The one start-up failure a player can mend: say which file.
-        std::fprintf(stderr, "quorvane: cannot load bmpaa.png\n");
+        // Most often the game was started from another folder.
+        ReportUnusableFile("bmpaa.png", "the game cannot start without it; start it from its own folder, "
+                                        "the one that holds its data files");
         return -1;
     }
+    // Reported only now: in a wrong folder the particle image says it all.
+    ReportUnusableTileSheets();
     LoadSoundConfig();
 
     FrameCount = 0;

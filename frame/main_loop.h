@@ -28,6 +28,7 @@ void DrawOneFrame();
 
 void LoadScreenConfig();
 void LoadTileImages();
+void ReportUnusableTileSheets();
 
 // Seed for start-up; the headless runner overrides the time.
 extern bool UseFixedSeed;

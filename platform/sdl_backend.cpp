@@ -6,15 +6,20 @@
 #include <SDL_mixer.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "platform/common/graphics.h"
+#include "platform/common/mp3_check.h"
 #include "platform/common/sjis.h"
 #include "platform/common/text.h"
 #include "platform/kit.h"
@@ -43,6 +48,7 @@ struct SdlState {
     std::vector<Sound> sounds;    // handle = index + 1
     unsigned playCounter = 0;
     Mix_Music* music = nullptr;
+    std::set<std::string> badMusic;     // music files already reported
     SDL_Joystick* pad = nullptr;
     bool presentPending = false;        // flipped, not yet shown
     Uint32 lastFlip = 0;                // ticks of the last flip
@@ -191,10 +197,25 @@ Sound* FindSound(int handle) {
 
 }  // namespace
 
+// One line for the player when there is no window to be had.
+int NoDisplay() {
+    const char* display = SDL_getenv("DISPLAY");
+    if (display == nullptr || *display == '\0')
+        std::fprintf(stderr, "%s: no display could be opened (DISPLAY is not set)\n", program_invocation_short_name);
+    else
+        std::fprintf(stderr, "%s: no display could be opened (DISPLAY=%s)\n", program_invocation_short_name, display);
+    return -1;
+}
+
 int StartLibrary() {
     SdlState& s = S();
     if (s.started) return 0;
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) return -1;
+    // Without a Wayland display, its probe only prints its own complaint
+    // before failing; a driver named by the user is left alone.
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if (SDL_getenv("SDL_VIDEODRIVER") == nullptr && (wayland == nullptr || *wayland == '\0'))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) return NoDisplay();
     // Without a display SDL falls back to a driver that shows nothing; that
     // is no window, unless someone asked for it by name.
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -203,7 +224,7 @@ int StartLibrary() {
         ((std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
          (wanted == nullptr || std::strcmp(wanted, driver) != 0))) {
         SDL_Quit();
-        return -1;
+        return NoDisplay();
     }
     // The window's own framebuffer (X11 shared memory), not one behind a GL
     // renderer: on a software GL that costs several times the CPU.
@@ -214,6 +235,7 @@ int StartLibrary() {
     s.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                 SDL_WINDOW_SHOWN);
     if (s.window == nullptr || SDL_GetWindowSurface(s.window) == nullptr) {
+        std::fprintf(stderr, "%s: no window could be opened: %s\n", program_invocation_short_name, SDL_GetError());
         if (s.window) SDL_DestroyWindow(s.window);
         s.window = nullptr;
         SDL_Quit();
@@ -546,7 +568,21 @@ int PlayMusicFile(const char* file, int playType) {
     if (!s.audio || file == nullptr) return -1;
     Mix_HaltMusic();
     if (s.music) Mix_FreeMusic(s.music);
-    s.music = Mix_LoadMUS(kitcore::LocalPath(file).c_str());
+    s.music = nullptr;
+    const std::string local = kitcore::LocalPath(file);
+    // Anything else is treated as missing: silence, and one line, once.
+    if (!kitcore::LooksLikeMp3File(local)) {
+        if (s.badMusic.insert(local).second) {
+            std::error_code error;
+            const std::string folder = std::filesystem::current_path(error).string();
+            const bool there = std::filesystem::exists(local, error);
+            std::fprintf(stderr, there ? "%s: %s in %s is not an MP3 file; no music plays in its place\n"
+                                       : "%s: %s was not found in %s; no music plays in its place\n",
+                         program_invocation_short_name, local.c_str(), folder.c_str());
+        }
+        return -1;
+    }
+    s.music = Mix_LoadMUS(local.c_str());
     if (s.music == nullptr) return -1;
     return Mix_PlayMusic(s.music, playType == 3 ? -1 : 0) == 0 ? 0 : -1;
 }

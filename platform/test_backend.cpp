@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "platform/common/graphics.h"
+#include "platform/common/mp3_check.h"
 #include "platform/common/png_save.h"
 #include "platform/common/sjis.h"
 #include "platform/common/text.h"
@@ -269,7 +270,7 @@ int PlaySoundHandle(int handle, int playType, int fromStart) {
 
 int PlayMusicFile(const char* file, int playType) {
     if (Recording()) Record("PlayMusicFile", {playType}, {}, FileText(file));
-    return 0;
+    return file != nullptr && kitcore::LooksLikeMp3File(kitcore::LocalPath(file)) ? 0 : -1;
 }
 
 int StopCurrentMusic() {

@@ -220,13 +220,24 @@ TEST_F(StartUpTest, SettingTwoIsTheSmallWindowDrawnStraight)
 
 TEST_F(StartUpTest, FailuresEndWithMinusOne)
 {
+    const std::string cannotStart =
+        "; the game cannot start without it; start it from its own folder, the one that holds its data files\n";
     {
-        ScratchDir dir;   // no particle image
+        ScratchDir dir;   // no particle image: started from another folder
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(StartUp(), -1);
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "quorvane: cannot load bmpaa.png\n");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "quorvane: bmpaa.png was not found in " + fs::current_path().string() + cannotStart);
         EXPECT_EQ(CountCalls("StartLibrary"), 1);
         EXPECT_EQ(CountCalls("EndLibrary"), 0);
+    }
+    {
+        ScratchDir dir;
+        dir.Write("bmpaa.png", "not a picture");
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(StartUp(), -1);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "quorvane: bmpaa.png in " + fs::current_path().string() + " cannot be read" + cannotStart);
     }
     {
         ScratchDir dir;
@@ -242,7 +253,13 @@ TEST_F(StartUpTest, MissingTileImagesLeaveHandlesUnusable)
 {
     ScratchDir dir;
     dir.CopyGameFile("bmpaa.png");
+    dir.Write("tileteki.bmp", "BM but no picture");
+    ::testing::internal::CaptureStderr();
     ASSERT_EQ(StartUp(), 0);
+    const std::string folder = fs::current_path().string();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "quorvane: tilebmp.bmp was not found in " + folder + "; the heroes' pictures will be missing\n"
+              "quorvane: tileteki.bmp in " + folder + " cannot be read; the enemies' pictures will be missing\n");
     for (int i = 0; i < TileSlotCount; ++i) EXPECT_LE(TileHandles[i], 0) << "slot " << i;
     RunFrames(3);   // and the game runs on
     EXPECT_EQ(Scene, SceneTitle);
@@ -252,7 +269,9 @@ TEST_F(StartUpTest, TilesFillOnlyTheirSlots)
 {
     ScratchDir dir;
     for (const char* f : {"bmpaa.png", "tilebmp.bmp", "tileteki.bmp"}) dir.CopyGameFile(f);
+    ::testing::internal::CaptureStderr();
     ASSERT_EQ(StartUp(), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");   // nothing to report
     for (int i = 0; i < TileSlotCount; ++i) {
         const bool filled = i < 14 || (i >= 20 && i < 28);
         if (filled) {

@@ -136,6 +136,46 @@ TEST_F(PlatformControlTest, SoundsLoadOnlyFromReadableOggOrWav) {
     EXPECT_EQ(loads[0].text, base + "\\sound\\hit.ogg");
 }
 
+// Music is looked at before the decoder sees it: anything but MP3 frames is
+// treated as a missing file.
+TEST_F(PlatformControlTest, MusicMustStartWithMp3Frames) {
+    std::string mp3;
+    {
+        FILE* fp = std::fopen(QUORVANE_GAME_DIR "/mus_d.mp3", "rb");
+        ASSERT_NE(fp, nullptr);
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, fp)) > 0;) mp3.append(buf, n);
+        std::fclose(fp);
+    }
+    ASSERT_GT(mp3.size(), 1000u);
+    // The generated files open with a 128 kbit/s MPEG-1 layer III frame of 417 bytes.
+    ASSERT_EQ(static_cast<unsigned char>(mp3[0]), 0xFF);
+    const std::string id3 = std::string("ID3\x03\x00\x00\x00\x00\x01\x02", 10) + std::string(130, 'x');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool plays;
+    } cases[] = {
+        {"the battle theme", mp3, true},
+        {"behind an ID3 tag", id3 + mp3, true},
+        {"behind two ID3 tags", id3 + id3 + mp3, true},
+        {"a lone frame", mp3.substr(0, 417), true},
+        {"a frame, then no second header", mp3.substr(0, 417) + std::string(8, '\0'), false},
+        {"a renamed bitmap", "BM" + std::string(60, '\x10'), false},
+        {"an Ogg file", "OggS" + std::string(60, '\0'), false},
+        {"a tag and nothing after it", id3, false},
+        {"three bytes", mp3.substr(0, 3), false},
+        {"empty", "", false},
+        {"a reserved layer", std::string("\xFF\xF9\x90\x64", 4) + mp3.substr(4), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Write("music.mp3", c.bytes);
+        EXPECT_EQ(PlayMusicFile(path.c_str(), 3), c.plays ? 0 : -1);
+    }
+    EXPECT_EQ(PlayMusicFile((dir_ / "none.mp3").c_str(), 3), -1);
+}
+
 TEST_F(PlatformControlTest, ResetGivesAFreshProcess) {
     Write("s.ogg", "OggS....");
     const std::string snd = (dir_ / "s.ogg").string();

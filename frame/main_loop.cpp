@@ -5,59 +5,32 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "battle/battle_draw.h"
-#include "battle/battle_scene.h"
-#include "battle/ending.h"
-#include "battle/select.h"
-#include "battle/time_over.h"
 #include "frame/buttons.h"
 #include "frame/effects.h"
 #include "frame/file_report.h"
 #include "frame/sfmt.h"
 #include "frame/sound.h"
-#include "frame/title.h"
 #include "platform/kit.h"
 
 int ScreenSetting = 0;
-int Scene = SceneTitle;
-int FrameCount = 0;
-int EasyMode = 0;
 int FrameImage = 0;
-int TileHandles[TileSlotCount];
 bool UseFixedSeed = false;
 unsigned int FixedSeed = 0;
 
 namespace {
 
+GameHooks Hooks;
+
 // Loop state: a frame drawn since the last flip, and when that flip was.
 bool frameDrawn = false;
 int flipTime = 0;
 
-struct SceneFunctions {
-    void (*update)();
-    void (*draw)();
-};
-
-const SceneFunctions SceneTable[] = {
-    {UpdateTitle, DrawTitle},
-    {UpdateSelect, DrawSelect},
-    {UpdateBattle, DrawBattle},
-    {UpdateTimeOver, DrawTimeOver},
-    {UpdateEnding, DrawEnding},
-};
-constexpr int SceneTableSize = sizeof SceneTable / sizeof SceneTable[0];
-
-void RunSceneUpdate()
-{
-    if (Scene >= 0 && Scene < SceneTableSize) SceneTable[Scene].update();
-}
-
-void RunSceneDraw()
-{
-    if (Scene >= 0 && Scene < SceneTableSize) SceneTable[Scene].draw();
-}
-
 }  // namespace
+
+void SetGameHooks(const GameHooks& hooks)
+{
+    Hooks = hooks;
+}
 
 void LoadScreenConfig()
 {
@@ -72,20 +45,6 @@ void LoadScreenConfig()
         }
     }
     std::fclose(file);
-}
-
-void LoadTileImages()
-{
-    for (int& handle : TileHandles) handle = 0;
-    LoadDivGraphFile("tilebmp.bmp", 14, 10, 2, 32, 32, PartyTiles, 0);
-    LoadDivGraphFile("tileteki.bmp", 8, 8, 1, 64, 64, EnemyTiles, 0);
-}
-
-// The game goes on without the tiles; only their pictures are missing.
-void ReportUnusableTileSheets()
-{
-    if (PartyTiles[0] <= 0) ReportUnusableFile("tilebmp.bmp", "the heroes' pictures will be missing");
-    if (EnemyTiles[0] <= 0) ReportUnusableFile("tileteki.bmp", "the enemies' pictures will be missing");
 }
 
 int StartUp()
@@ -121,18 +80,16 @@ int StartUp()
     SetDefaultFontSize(10);
     SetDefaultFontThickness(0);
 
-    LoadTileImages();
+    if (Hooks.loadImages != nullptr) Hooks.loadImages();
     if (LoadParticleImage() == 0) {
         // Most often the game was started from another folder.
         ReportUnusableFile("bmpaa.png", "the game cannot start without it; start it from its own folder, "
                                         "the one that holds its data files");
         return -1;
     }
-    // Reported only now: in a wrong folder the particle image says it all.
-    ReportUnusableTileSheets();
     LoadSoundConfig();
+    if (Hooks.startedUp != nullptr) Hooks.startedUp();
 
-    FrameCount = 0;
     frameDrawn = false;
     flipTime = GetMilliseconds(0);
     return 0;
@@ -143,9 +100,9 @@ void DrawOneFrame()
     if (ScreenSetting == 1) SetDrawTarget(FrameImage);
     ClearDrawTarget();
     UpdateButtons();
-    RunSceneUpdate();
     // The draw follows the scene the update has just chosen.
-    RunSceneDraw();
+    if (Hooks.updateScene != nullptr) Hooks.updateScene();
+    if (Hooks.drawScene != nullptr) Hooks.drawScene();
     frameDrawn = true;
     if (ScreenSetting == 1) {
         SetDrawTarget(BackBuffer);
@@ -176,22 +133,18 @@ void QuitGame()
     std::exit(0);
 }
 
-int WinMain()
+void RunFrameLoop()
 {
-    if (StartUp() == -1) return -1;
     for (;;) {
         if (RunLoopPass()) QuitGame();
     }
 }
 
+// The game's hooks stay: they belong to the game, not to the loop's state.
 void ResetMainLoopState()
 {
     ScreenSetting = 0;
-    Scene = SceneTitle;
-    FrameCount = 0;
-    EasyMode = 0;
     FrameImage = 0;
-    for (int& handle : TileHandles) handle = 0;
     frameDrawn = false;
     flipTime = 0;
     UseFixedSeed = false;

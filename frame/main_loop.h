@@ -1,25 +1,24 @@
-// Start-up, the frame loop and the scene switch.
+// Start-up, the frame loop and the screen configuration. The loop knows no
+// scene: the game above fills its hooks.
 #pragma once
 
-enum SceneId { SceneTitle = 0, SceneSelect = 1, SceneBattle = 2, SceneTimeOver = 3, SceneEnding = 4 };
+// What the loop asks of the game. Installed by the game before start-up;
+// a reset of the loop's state leaves them in place.
+struct GameHooks {
+    void (*loadImages)();    // at start-up, after the font and before the particle image
+    void (*startedUp)();     // at the end of a start-up that succeeded
+    void (*updateScene)();   // once a frame: the current scene's update,
+    void (*drawScene)();     // then the draw of the scene that update left
+};
+void SetGameHooks(const GameHooks& hooks);
 
 extern int ScreenSetting;   // 0, 1 or 2 from "zscrcnf.txt"
-extern int Scene;           // a SceneId
-extern int FrameCount;      // the game clock in frames
-extern int EasyMode;        // 1 in easy mode
 extern int FrameImage;      // setting 1 only: the 320x240 frame target
 
-// One table of 200 tile handles: the party's 32x32 tiles first, the
-// enemies' 64x64 tiles from slot 20 on.
-constexpr int TileSlotCount = 200;
-extern int TileHandles[TileSlotCount];
-inline int* const PartyTiles = TileHandles;
-inline int* const EnemyTiles = TileHandles + 20;
-
-// The program: start-up, then passes of the loop until QuitGame.
-int WinMain();
 // Start-up in its order; -1 when the program must end with -1.
 int StartUp();
+// Passes of the loop until QuitGame.
+[[noreturn]] void RunFrameLoop();
 // One pass of the frame loop; true when the program must quit.
 bool RunLoopPass();
 // Draws one frame: clear, poll the buttons, update and draw the scene.
@@ -27,8 +26,6 @@ void DrawOneFrame();
 [[noreturn]] void QuitGame();
 
 void LoadScreenConfig();
-void LoadTileImages();
-void ReportUnusableTileSheets();
 
 // Seed for start-up; the headless runner overrides the time.
 extern bool UseFixedSeed;

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "battle/action_order.h"
-#include "battle/combatant.h"
-#include "battle/command_input.h"
-#include "battle/tables.h"
-#include "frame/game_state.h"
+#include "game/battle/action_order.h"
+#include "game/battle/combatant.h"
+#include "game/battle/command_input.h"
+#include "game/battle/tables.h"
+#include "game/game_state.h"
 #include "frame/sfmt.h"
 #include "platform/test_backend.h"
 

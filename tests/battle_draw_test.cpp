@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "battle/battle_draw.h"
-#include "battle/combatant.h"
-#include "battle/command_input.h"
-#include "battle/phases.h"
-#include "battle/tables.h"
+#include "game/battle/battle_draw.h"
+#include "game/battle/combatant.h"
+#include "game/battle/command_input.h"
+#include "game/battle/phases.h"
+#include "game/battle/tables.h"
 #include "platform/kit.h"
 #include "test_support.h"
 

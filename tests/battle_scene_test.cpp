@@ -4,14 +4,15 @@
 
 #include <string>
 
-#include "battle/battle_draw.h"
-#include "battle/battle_scene.h"
-#include "battle/combatant.h"
-#include "battle/command_input.h"
-#include "battle/ending.h"
-#include "battle/phases.h"
-#include "battle/waves.h"
+#include "game/battle/battle_draw.h"
+#include "game/battle/battle_scene.h"
+#include "game/battle/combatant.h"
+#include "game/battle/command_input.h"
+#include "game/endings/ending.h"
+#include "game/battle/phases.h"
+#include "game/battle/waves.h"
 #include "frame/sound.h"
+#include "game/endings/time_over.h"
 #include "test_support.h"
 
 namespace {

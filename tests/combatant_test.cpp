@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/combatant.h"
-#include "battle/select.h"
+#include "game/battle/combatant.h"
+#include "game/select/select.h"
 #include "test_support.h"
 
 namespace {

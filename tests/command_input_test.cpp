@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "battle/action_order.h"
-#include "battle/combatant.h"
-#include "battle/command_input.h"
-#include "battle/phases.h"
-#include "battle/tables.h"
+#include "game/battle/action_order.h"
+#include "game/battle/combatant.h"
+#include "game/battle/command_input.h"
+#include "game/battle/phases.h"
+#include "game/battle/tables.h"
 #include "frame/buttons.h"
-#include "frame/game_state.h"
+#include "game/game_state.h"
 #include "frame/main_loop.h"
 #include "frame/message_log.h"
 #include "frame/sfmt.h"

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "battle/combatant.h"
-#include "battle/damage.h"
+#include "game/battle/combatant.h"
+#include "game/battle/damage.h"
 #include "frame/effects.h"
 #include "frame/sfmt.h"
 #include "frame/sound.h"
-#include "tests/test_support.h"
+#include "test_support.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/combatant.h"
-#include "battle/ending.h"
+#include "game/battle/combatant.h"
+#include "game/endings/ending.h"
 #include "test_support.h"
 
 namespace {

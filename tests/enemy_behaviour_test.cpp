@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "battle/action_order.h"
-#include "battle/combatant.h"
-#include "battle/enemy_behaviour.h"
-#include "battle/tables.h"
-#include "battle/waves.h"
+#include "game/battle/action_order.h"
+#include "game/battle/combatant.h"
+#include "game/battle/enemy_behaviour.h"
+#include "game/battle/tables.h"
+#include "game/battle/waves.h"
 #include "frame/buttons.h"
 #include "frame/effects.h"
 #include "frame/sfmt.h"

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "battle/action_order.h"
-#include "battle/combatant.h"
-#include "battle/command_input.h"
-#include "battle/execution.h"
-#include "battle/phases.h"
-#include "battle/tables.h"
-#include "battle/waves.h"
+#include "game/battle/action_order.h"
+#include "game/battle/combatant.h"
+#include "game/battle/command_input.h"
+#include "game/battle/execution.h"
+#include "game/battle/phases.h"
+#include "game/battle/tables.h"
+#include "game/battle/waves.h"
 #include "frame/effects.h"
 #include "frame/sfmt.h"
 #include "frame/sound.h"

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "battle/combatant.h"
-#include "battle/movement.h"
+#include "game/battle/combatant.h"
+#include "game/battle/movement.h"
 #include "test_support.h"
 
 namespace {

@@ -10,19 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "battle/action_order.h"
-#include "battle/battle_draw.h"
-#include "battle/combatant.h"
-#include "battle/damage.h"
-#include "battle/party_actions.h"
-#include "battle/tables.h"
+#include "game/battle/action_order.h"
+#include "game/battle/battle_draw.h"
+#include "game/battle/combatant.h"
+#include "game/battle/damage.h"
+#include "game/battle/party_actions.h"
+#include "game/battle/tables.h"
 #include "frame/buttons.h"
 #include "frame/effects.h"
 #include "frame/message_log.h"
 #include "frame/random.h"
 #include "frame/sfmt.h"
 #include "frame/sound.h"
-#include "tests/test_support.h"
+#include "test_support.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The phase table: flags, counters and the runner's pass rules.
 #include <gtest/gtest.h>
 
-#include "battle/combatant.h"
-#include "battle/phases.h"
+#include "game/battle/combatant.h"
+#include "game/battle/phases.h"
 #include "test_support.h"
 
 namespace {

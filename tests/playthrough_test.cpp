@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "battle/combatant.h"
-#include "battle/command_input.h"
-#include "battle/phases.h"
-#include "battle/select.h"
-#include "battle/waves.h"
-#include "battle/battle_scene.h"
-#include "battle/ending.h"
+#include "game/battle/combatant.h"
+#include "game/battle/command_input.h"
+#include "game/battle/phases.h"
+#include "game/select/select.h"
+#include "game/battle/waves.h"
+#include "game/battle/battle_scene.h"
+#include "game/endings/ending.h"
+#include "game/endings/time_over.h"
 #include "test_support.h"
 #include "tools/replay.h"
 

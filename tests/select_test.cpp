@@ -4,11 +4,11 @@
 #include <utility>
 #include <vector>
 
-#include "battle/combatant.h"
-#include "battle/phases.h"
-#include "battle/select.h"
-#include "battle/tables.h"
-#include "battle/waves.h"
+#include "game/battle/combatant.h"
+#include "game/battle/phases.h"
+#include "game/select/select.h"
+#include "game/battle/tables.h"
+#include "game/battle/waves.h"
 #include "frame/effects.h"
 #include "frame/stars.h"
 #include "platform/kit.h"

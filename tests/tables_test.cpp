@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "battle/tables.h"
+#include "game/battle/tables.h"
 #include "platform/test_backend.h"
 #include "test_support.h"
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "battle/combatant.h"
-#include "battle/command_input.h"
-#include "battle/phases.h"
-#include "battle/tables.h"
-#include "battle/target_choice.h"
+#include "game/battle/combatant.h"
+#include "game/battle/command_input.h"
+#include "game/battle/phases.h"
+#include "game/battle/tables.h"
+#include "game/battle/target_choice.h"
 #include "frame/buttons.h"
-#include "frame/game_state.h"
+#include "game/game_state.h"
 #include "frame/sfmt.h"
 #include "frame/sound.h"
 #include "platform/kit.h"

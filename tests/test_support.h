@@ -10,12 +10,14 @@
 #include <utility>
 #include <vector>
 
-#include "battle/combatant.h"
-#include "battle/tables.h"
+#include "game/battle/combatant.h"
+#include "game/battle/tables.h"
 #include "frame/buttons.h"
 #include "frame/effects.h"
-#include "frame/game_state.h"
+#include "game/game_state.h"
 #include "frame/main_loop.h"
+#include "game/game.h"
+#include "game/tiles.h"
 #include "frame/message_log.h"
 #include "frame/sfmt.h"
 #include "frame/sound.h"

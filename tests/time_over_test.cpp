@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "battle/battle_scene.h"
-#include "battle/time_over.h"
+#include "game/battle/battle_scene.h"
+#include "game/endings/time_over.h"
 #include "test_support.h"
 
 namespace {

@@ -3,15 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "battle/combatant.h"
-#include "battle/select.h"
+#include "game/battle/combatant.h"
+#include "game/select/select.h"
 #include "frame/buttons.h"
 #include "frame/effects.h"
 #include "frame/main_loop.h"
 #include "frame/message_log.h"
 #include "frame/stars.h"
 #include "frame/text.h"
-#include "frame/title.h"
+#include "game/title/title.h"
 #include "platform/kit.h"
 #include "test_support.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "battle/combatant.h"
-#include "battle/tables.h"
-#include "battle/waves.h"
+#include "game/battle/combatant.h"
+#include "game/battle/tables.h"
+#include "game/battle/waves.h"
 #include "test_support.h"
 
 namespace {

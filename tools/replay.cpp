@@ -7,6 +7,7 @@
 #include "frame/message_log.h"
 #include "frame/sfmt.h"
 #include "frame/sound.h"
+#include "game/game.h"
 #include "platform/test_backend.h"
 
 namespace {
@@ -178,6 +179,7 @@ ReplayResult RunReplay(const ReplayOptions& options, const std::function<void(co
 
     UseFixedSeed = options.seedGiven;
     FixedSeed = options.seed;
+    ConnectGame();
 
     if (StartUp() == -1) {
         MessagePushHook = nullptr;

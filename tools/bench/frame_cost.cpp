@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/battle_draw.h"
+#include "game/battle/battle_draw.h"
 #include "frame/effects.h"
 #include "frame/message_log.h"
 #include "tools/replay.h"

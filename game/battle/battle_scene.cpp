@@ -1,20 +1,18 @@
-#include "battle/battle_scene.h"
+#include "game/battle/battle_scene.h"
 
-#include "battle/battle_draw.h"
-#include "battle/combatant.h"
-#include "battle/command_input.h"
-#include "battle/ending.h"
-#include "battle/phases.h"
-#include "battle/movement.h"
-#include "battle/waves.h"
 #include "frame/buttons.h"
 #include "frame/effects.h"
-#include "frame/main_loop.h"
 #include "frame/message_log.h"
 #include "frame/sound.h"
+#include "game/battle/battle_draw.h"
+#include "game/battle/combatant.h"
+#include "game/battle/command_input.h"
+#include "game/battle/movement.h"
+#include "game/battle/phases.h"
+#include "game/battle/waves.h"
+#include "game/endings/ending.h"
+#include "game/game.h"
 #include "platform/kit.h"
-
-int32_t SceneFrames = 0;
 
 namespace {
 
@@ -22,6 +20,17 @@ constexpr int TimeLimitFrames = 5000;   // 100 seconds at 50 frames a second
 constexpr double WalkInStep = 7;
 
 }  // namespace
+
+void StartBattle()
+{
+    EnterScene(SceneBattle);
+    WaveNumber = 1;
+    ClearPhases();
+    EnablePhase(PhaseStars);
+    EnablePhase(PhaseWalkIn);
+    SpawnWave(WaveNumber);
+    PlayMusicFile("mus_d.mp3", 3);
+}
 
 void UpdateBattle()
 {
@@ -31,14 +40,12 @@ void UpdateBattle()
     if (EasyMode == 0 && FrameCount >= TimeLimitFrames) {
         StopCurrentMusic();
         PlaySoundId(SoundTimeOver);
-        Scene = SceneTimeOver;
-        SceneFrames = 0;
+        EnterScene(SceneTimeOver);
         return;
     }
     if (Buttons[ButtonD].pressed) {
         StopCurrentMusic();
-        Scene = SceneTitle;
-        SceneFrames = 0;
+        EnterScene(SceneTitle);
         return;
     }
 
@@ -76,8 +83,7 @@ void RunFinalVictoryPhase()
     }
     if (c >= 90) {
         DisablePhase(PhaseFinalVictory);
-        SceneFrames = 0;
-        Scene = SceneEnding;
+        EnterScene(SceneEnding);
         EndingScroll = 0.0;
         PlayMusicFile("musu_hap.mp3", 3);
     }
@@ -98,11 +104,9 @@ void RunGameOverPhase()
     const int c = Phases[PhaseGameOver].frameCounter;
     if (c > 50 && (Buttons[ButtonZ].pressed || Buttons[ButtonX].pressed)) {
         DisablePhase(PhaseGameOver);
-        Scene = SceneTitle;
+        EnterScene(SceneTitle);
         FrameCount = 0;
     }
     // Independent of the return above: a press in frame 100 still adds it.
     if (c == 100) PushMessage("またがんばってね");
 }
-
-void ResetBattleSceneState() { SceneFrames = 0; }

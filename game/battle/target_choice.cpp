@@ -1,11 +1,11 @@
-#include "battle/target_choice.h"
+#include "game/battle/target_choice.h"
 
 #include <cstdio>
 
-#include "battle/combatant.h"
-#include "battle/command_input.h"
-#include "battle/phases.h"
-#include "battle/tables.h"
+#include "game/battle/combatant.h"
+#include "game/battle/command_input.h"
+#include "game/battle/phases.h"
+#include "game/battle/tables.h"
 #include "frame/buttons.h"
 #include "frame/sound.h"
 #include "frame/text.h"

@@ -1,8 +1,8 @@
-#include "battle/movement.h"
+#include "game/battle/movement.h"
 
 #include <cmath>
 
-#include "battle/combatant.h"
+#include "game/battle/combatant.h"
 
 double PointDistance(double x1, double y1, double x2, double y2)
 {

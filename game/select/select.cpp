@@ -1,20 +1,20 @@
-#include "battle/select.h"
+#include "game/select/select.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "battle/battle_draw.h"
-#include "battle/combatant.h"
-#include "battle/phases.h"
-#include "battle/tables.h"
-#include "battle/waves.h"
 #include "frame/buttons.h"
 #include "frame/effects.h"
-#include "frame/main_loop.h"
 #include "frame/message_log.h"
 #include "frame/sound.h"
 #include "frame/stars.h"
 #include "frame/text.h"
+#include "game/battle/battle_draw.h"
+#include "game/battle/battle_scene.h"
+#include "game/battle/combatant.h"
+#include "game/battle/tables.h"
+#include "game/game.h"
+#include "game/tiles.h"
 #include "platform/kit.h"
 
 int32_t SelectIconX[8];
@@ -29,8 +29,6 @@ namespace {
 constexpr int IconSize = 32;
 constexpr int CursorStep = 3;
 constexpr int AutoStartFrame = 500;   // 10 seconds at 50 frames a second
-constexpr int ChosenMarkTile = 11;
-constexpr int CursorTile = 10;
 
 // The class whose icon holds the point, or -1.
 int FindIconAt(int x, int y)
@@ -44,18 +42,12 @@ int FindIconAt(int x, int y)
     return -1;
 }
 
-void StartBattle(bool automatic)
+void LeaveForBattle(bool automatic)
 {
     // Nobody chosen: the party goes in as one fighter.
     if (Party[0].maxHp <= 0) InitPartyRecord(ClassTable[ClassFighter], Party[0]);
     if (automatic) PushMessage("10秒経ったのでもう始まります");
-    Scene = SceneBattle;
-    WaveNumber = 1;
-    ClearPhases();
-    EnablePhase(PhaseStars);
-    EnablePhase(PhaseWalkIn);
-    SpawnWave(WaveNumber);
-    PlayMusicFile("mus_d.mp3", 3);
+    StartBattle();
 }
 
 }  // namespace
@@ -135,7 +127,7 @@ void UpdateSelect()
         SpawnFloatText(SelectCursorX, SelectCursorY, 1, "Click");
         ClickSelectIcon();
     } else if (Buttons[ButtonC].pressed || autoStart) {
-        StartBattle(autoStart);
+        LeaveForBattle(autoStart);
     }
 
     if (Buttons[ButtonZ].down) SpawnSparkle(SelectCursorX, SelectCursorY);

@@ -1,10 +1,11 @@
-#include "battle/ending.h"
+#include "game/endings/ending.h"
 
-#include "battle/battle_draw.h"
-#include "battle/combatant.h"
 #include "frame/buttons.h"
-#include "frame/main_loop.h"
 #include "frame/text.h"
+#include "game/battle/battle_draw.h"
+#include "game/battle/combatant.h"
+#include "game/game.h"
+#include "game/tiles.h"
 #include "platform/kit.h"
 
 double EndingScroll = 0.0;

@@ -1,14 +1,15 @@
-#include "battle/battle_draw.h"
+#include "game/battle/battle_draw.h"
 
 #include <cstdio>
 
-#include "battle/combatant.h"
-#include "battle/command_input.h"
-#include "battle/phases.h"
-#include "battle/tables.h"
-#include "battle/target_choice.h"
+#include "game/battle/combatant.h"
+#include "game/battle/command_input.h"
+#include "game/battle/phases.h"
+#include "game/battle/tables.h"
+#include "game/battle/target_choice.h"
 #include "frame/effects.h"
-#include "frame/main_loop.h"
+#include "game/game.h"
+#include "game/tiles.h"
 #include "frame/message_log.h"
 #include "frame/sfmt.h"
 #include "frame/stars.h"

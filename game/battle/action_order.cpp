@@ -1,8 +1,8 @@
-#include "battle/action_order.h"
+#include "game/battle/action_order.h"
 
-#include "battle/combatant.h"
-#include "battle/command_input.h"
-#include "battle/tables.h"
+#include "game/battle/combatant.h"
+#include "game/battle/command_input.h"
+#include "game/battle/tables.h"
 #include "frame/sfmt.h"
 
 ActionSlot ActionSlots[ActionSlotCount];

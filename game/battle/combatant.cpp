@@ -1,4 +1,4 @@
-#include "battle/combatant.h"
+#include "game/battle/combatant.h"
 
 #include <cstddef>
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "battle/waves.h"
+#include "game/battle/waves.h"
 
-#include "battle/combatant.h"
-#include "battle/tables.h"
+#include "game/battle/combatant.h"
+#include "game/battle/tables.h"
 #include "frame/message_log.h"
 
 int32_t WaveNumber = 0;

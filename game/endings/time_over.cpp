@@ -1,10 +1,11 @@
-#include "battle/time_over.h"
+#include "game/endings/time_over.h"
 
-#include "battle/battle_draw.h"
-#include "battle/battle_scene.h"
 #include "frame/buttons.h"
-#include "frame/main_loop.h"
 #include "frame/message_log.h"
+#include "game/battle/battle_draw.h"
+#include "game/game.h"
+
+int32_t SceneFrames = 0;
 
 namespace {
 
@@ -19,14 +20,16 @@ void UpdateTimeOver()
     if (SceneFrames == 24) PushMessageColored(12, "大破滅の魔法は発動し");
     if (SceneFrames == 50) PushMessageColored(12, "世界はマジ滅びた");
     UpdateMessages();
-    if (SceneFrames > ReturnAfter && Buttons[ButtonX].pressed) {
-        Scene = SceneTitle;
-        SceneFrames = 0;
-    }
+    if (SceneFrames > ReturnAfter && Buttons[ButtonX].pressed) EnterScene(SceneTitle);
 }
 
 void DrawTimeOver()
 {
     DrawMessages();
     if (SceneFrames > ReturnAfter) DrawGameOverBox();
+}
+
+void ResetTimeOverState()
+{
+    SceneFrames = 0;
 }

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "battle/tables.h"
+#include "game/battle/tables.h"
 
 enum StatusId {
     StatusStun = 0, StatusAfterHeal, StatusFire, StatusTaunt,

@@ -1,7 +1,7 @@
 // The game's entry point; the command line is ignored.
-#include "frame/main_loop.h"
+#include "game/game.h"
 
 int main()
 {
-    return WinMain();
+    return RunGame();
 }

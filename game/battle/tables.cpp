@@ -1,4 +1,4 @@
-#include "battle/tables.h"
+#include "game/battle/tables.h"
 
 // Rows 0-7 are the select icons; row 8 only fills the table out and is never read.
 const UnitTemplate ClassTable[9] = {

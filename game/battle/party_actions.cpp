@@ -1,14 +1,14 @@
-#include "battle/party_actions.h"
+#include "game/battle/party_actions.h"
 
 #include <cstdint>
 #include <cstdio>
 
-#include "battle/action_order.h"
-#include "battle/battle_draw.h"
-#include "battle/combatant.h"
-#include "battle/damage.h"
-#include "battle/movement.h"
-#include "battle/tables.h"
+#include "game/battle/action_order.h"
+#include "game/battle/battle_draw.h"
+#include "game/battle/combatant.h"
+#include "game/battle/damage.h"
+#include "game/battle/movement.h"
+#include "game/battle/tables.h"
 #include "frame/buttons.h"
 #include "frame/effects.h"
 #include "frame/message_log.h"

@@ -1,9 +1,9 @@
-#include "battle/damage.h"
+#include "game/battle/damage.h"
 
 #include <cstdint>
 #include <cstdio>
 
-#include "battle/combatant.h"
+#include "game/battle/combatant.h"
 #include "frame/effects.h"
 #include "frame/message_log.h"
 #include "frame/sfmt.h"

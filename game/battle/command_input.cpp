@@ -1,13 +1,13 @@
-#include "battle/command_input.h"
+#include "game/battle/command_input.h"
 
 #include <cstdio>
 
-#include "battle/action_order.h"
-#include "battle/combatant.h"
-#include "battle/phases.h"
-#include "battle/tables.h"
+#include "game/battle/action_order.h"
+#include "game/battle/combatant.h"
+#include "game/battle/phases.h"
+#include "game/battle/tables.h"
 #include "frame/buttons.h"
-#include "frame/main_loop.h"
+#include "game/tiles.h"
 #include "frame/message_log.h"
 #include "frame/sound.h"
 #include "frame/text.h"

@@ -1,9 +1,9 @@
-#include "battle/phases.h"
+#include "game/battle/phases.h"
 
-#include "battle/battle_scene.h"
-#include "battle/command_input.h"
-#include "battle/execution.h"
-#include "battle/target_choice.h"
+#include "game/battle/battle_scene.h"
+#include "game/battle/command_input.h"
+#include "game/battle/execution.h"
+#include "game/battle/target_choice.h"
 #include "frame/stars.h"
 
 PhaseState Phases[PhaseCount];

@@ -1,5 +1,0 @@
-// The time-over scene.
-#pragma once
-
-void UpdateTimeOver();
-void DrawTimeOver();

@@ -3,7 +3,7 @@
 #include "platform/kit.h"
 
 ButtonState Buttons[ButtonCount];
-const int KeyCodes[ButtonCount] = {203, 205, 200, 208, 44, 45, 46, 30, 32};
+const int KeyCodes[ButtonCount] = {KeyLeft, KeyRight, KeyUp, KeyDown, KeyZ, KeyX, KeyC, KeyA, KeyD};
 const int PadBitsOf[ButtonCount] = {0x2, 0x4, 0x8, 0x1, 0x10, 0x20, 0x40, 0x80, 0x200};
 
 void UpdateButtons()

@@ -14,10 +14,8 @@ enum ButtonId {
 };
 
 extern ButtonState Buttons[ButtonCount];
-extern const int KeyCodes[ButtonCount];   // DirectInput scan codes
+extern const int KeyCodes[ButtonCount];   // the kit's ScanCode of each button's key
 extern const int PadBitsOf[ButtonCount];  // joypad bits
-
-constexpr int ScanEscape = 1;
 
 void UpdateButtons();
 void ResetButtonsState();

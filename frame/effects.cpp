@@ -167,7 +167,7 @@ void DrawEffect(const Effect* effect)
     if (alpha > 255) {
         alpha = 255;
     }
-    SetBlendMode(2, alpha);
+    SetBlendMode(BlendAdd, alpha);
     const double f = static_cast<double>(ParticleLife - (effect->age + 4)) / 32.0;
     const double scale = f * f * effect->size * 0.015625;
     if (scale > 0.0) {
@@ -193,14 +193,14 @@ void DrawEffects()
             DrawEffect(drawList[i]);
         }
     }
-    SetBlendMode(0, 0);
+    SetBlendMode(BlendNormal, 0);
     for (int i = count - 1; i >= 0; --i) {
         if (drawList[i]->kind == EffectText) {
             DrawEffect(drawList[i]);
         }
     }
-    SelectTextColor(1);
-    SetBlendMode(0, 0);
+    SelectTextColor(ColourWhite);
+    SetBlendMode(BlendNormal, 0);
 }
 
 void ResetEffectsState()

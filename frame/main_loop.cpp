@@ -112,7 +112,7 @@ void DrawOneFrame()
 
 bool RunLoopPass()
 {
-    if (ProcessMessage() != 0 || IsKeyDown(ScanEscape) != 0) return true;
+    if (ProcessMessage() != 0 || IsKeyDown(KeyEscape) != 0) return true;
 
     if (!frameDrawn) DrawOneFrame();
 

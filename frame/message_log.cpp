@@ -82,7 +82,7 @@ void PushMessageColored(int colour, const char* text)
 
 void PushMessage(const char* text)
 {
-    PushMessageColored(1, text);
+    PushMessageColored(ColourWhite, text);
 }
 
 void PushMessageFormat(const char* format, ...)
@@ -92,7 +92,7 @@ void PushMessageFormat(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
-    PushMessageColored(1, buffer);
+    PushMessageColored(ColourWhite, buffer);
 }
 
 void UpdateMessages()
@@ -119,7 +119,7 @@ void DrawMessages()
             if (line.used == 0) {
                 continue;
             }
-            SelectTextColor(0);
+            SelectTextColor(ColourBlack);
             PutText(1 + LogShadowDx[k], static_cast<int>(line.y + LogShadowDy[k]), line.text);
         }
     }

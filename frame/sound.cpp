@@ -70,7 +70,7 @@ void PlaySoundId(int id)
     if (SoundHandles[id] == -1) {
         return;
     }
-    PlaySoundHandle(SoundHandles[id], 1, 1);
+    PlaySoundHandle(SoundHandles[id], PlayBackground, 1);
 }
 
 void ResetSoundState()

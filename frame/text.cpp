@@ -16,7 +16,7 @@ const PaletteColor TextPalette[TextPaletteSize] = {
     {180, 70, 50},   {0, 220, 100},   {100, 170, 200}, {200, 170, 70},
 };
 
-int TextColor = 1;
+int TextColor = ColourWhite;
 
 namespace {
 constexpr int MenuMaxItems = 20;
@@ -56,10 +56,10 @@ void PutMenuList(int x, int y, const char* const* items, int cursor)
         // Both prefixes are three bytes, so the items line up.
         if (i == cursor) {
             std::snprintf(line, sizeof line, "＞ %s", items[i]);
-            SelectTextColor(14);
+            SelectTextColor(ColourCyan);
         } else {
             std::snprintf(line, sizeof line, "   %s", items[i]);
-            SelectTextColor(1);
+            SelectTextColor(ColourWhite);
         }
         PutText(x, y + MenuLineHeight * i, line);
     }
@@ -90,5 +90,5 @@ void PutTextWrapped(int x, int y, int bytesPerLine, const char* text)
 
 void ResetTextState()
 {
-    TextColor = 1;
+    TextColor = ColourWhite;
 }

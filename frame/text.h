@@ -5,9 +5,21 @@ struct PaletteColor {
     unsigned char red, green, blue;
 };
 
+// The palette indexes the game draws with, by their colour.
+enum PaletteColour {
+    ColourBlack = 0,
+    ColourWhite = 1,
+    ColourOrange = 3,
+    ColourDarkRed = 4,
+    ColourBlue = 6,
+    ColourYellow = 11,
+    ColourLightRed = 12,
+    ColourCyan = 14,
+};
+
 constexpr int TextPaletteSize = 32;
 extern const PaletteColor TextPalette[TextPaletteSize];
-extern int TextColor;   // current palette index, 1 at start
+extern int TextColor;   // current palette index, white at start
 
 void SelectTextColor(int index);
 void PutText(int x, int y, const char* text);

@@ -17,14 +17,33 @@ int SetScreenMode(int width, int height, int colourBits, int refreshRate);
 int SetWindowTitle(const char* title);
 int SetLogFileFlag(int on);
 
+// DirectInput scan codes of the keys the game reads.
+enum ScanCode {
+    KeyEscape = 1,
+    KeyA = 30,
+    KeyD = 32,
+    KeyZ = 44,
+    KeyX = 45,
+    KeyC = 46,
+    KeyUp = 200,
+    KeyLeft = 203,
+    KeyRight = 205,
+    KeyDown = 208,
+};
+
 // Clock and input.
 int GetMilliseconds(int unused);
-int IsKeyDown(int scanCode);        // DirectInput scan codes (1 Esc, 30 A, 45 X, 200 Up ...)
+int IsKeyDown(int scanCode);        // a ScanCode
 int GetPadBits(int pad);            // bits of the first joypad, 0 without one
 
 // Colours and blending. A colour value is an RGB565 pixel.
+enum BlendMode {
+    BlendNormal = 0,
+    BlendAlpha = 1,   // by the factor, 0-255
+    BlendAdd = 2,     // the source scaled by the factor
+};
 unsigned int MakeColor(int red, int green, int blue);
-int SetBlendMode(int mode, int factor);   // 0 normal, 1 alpha, 2 additive
+int SetBlendMode(int mode, int factor);   // a BlendMode
 
 // Draw targets. -2 is the back buffer.
 constexpr int BackBuffer = -2;
@@ -55,6 +74,10 @@ int GetTextWidth(const char* text, int lengthInBytes, int vertical);
 
 // Sound effects and music.
 int LoadSoundFile(const char* path, int buffers, int unused);
-int PlaySoundHandle(int handle, int playType, int fromStart);   // type 1 background, 3 loop
+enum PlayType {
+    PlayBackground = 1,
+    PlayLoop = 3,
+};
+int PlaySoundHandle(int handle, int playType, int fromStart);   // a PlayType
 int PlayMusicFile(const char* file, int playType);
 int StopCurrentMusic();

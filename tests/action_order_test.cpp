@@ -68,13 +68,13 @@ protected:
         }
         return nullptr;
     }
-    // The turn's slots before sorting, by slot number.
-    static const ActionSlot* Original(int slotNumber)
+    // Where a used slot was filled before the sort: members by index, then enemies.
+    static int Position(const ActionSlot& a) { return a.side == SideParty ? a.index : PartySize + a.index; }
+    static int UsedSlots()
     {
-        for (const ActionSlot& a : ActionSlots) {
-            if (a.slotNumber == slotNumber) return &a;
-        }
-        return nullptr;
+        int n = 0;
+        for (const ActionSlot& a : ActionSlots) n += a.used;
+        return n;
     }
 };
 
@@ -100,7 +100,6 @@ TEST_F(ActionOrderTest, SlotsOfMembersAndEnemies)
     EXPECT_EQ(m0->kind, ActionAttack);
     EXPECT_EQ(m0->skillSlot, 3);
     EXPECT_EQ(m0->target, 6);
-    EXPECT_EQ(m0->slotNumber, 0);
     EXPECT_EQ(m0->frameCounter, 0);
 
     const ActionSlot* m2 = FindSlot(0, 2);
@@ -111,7 +110,7 @@ TEST_F(ActionOrderTest, SlotsOfMembersAndEnemies)
 
     // Fallen and absent members hold slots that never run.
     for (int i : {1, 3, 4}) {
-        const ActionSlot* s = Original(i);
+        const ActionSlot* s = FindSlot(0, i);
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->used, 1) << i;
         EXPECT_EQ(s->done, 1) << i;
@@ -126,11 +125,11 @@ TEST_F(ActionOrderTest, SlotsOfMembersAndEnemies)
         ASSERT_NE(s, nullptr) << k;
         EXPECT_EQ(s->done, 0) << k;
         EXPECT_EQ(s->kind, ActionAttack) << k;
-        EXPECT_EQ(s->slotNumber, 5 + k) << k;
         EXPECT_GE(s->initiative, 15) << k;
     }
-    EXPECT_EQ(Original(7)->used, 0);
-    for (int n = 11; n < ActionSlotCount; ++n) EXPECT_EQ(Original(n)->used, 0) << n;
+    // Enemy 2's place and all from 11 on stay unused: five members and three enemies.
+    EXPECT_EQ(FindSlot(1, 2), nullptr);
+    EXPECT_EQ(UsedSlots(), 8);
 
     // Array order is descending initiative, the idle slots at the back.
     for (int j = 1; j < ActionSlotCount; ++j) {
@@ -197,8 +196,8 @@ TEST_F(ActionOrderTest, InitiativeRangesByAgility)
         int lo = 1 << 30, hi = -1;
         const uint64_t before = SfmtDrawCount;
         for (int n = 0; n < 3000; ++n) {
-            for (ActionSlot& a : ActionSlots) a = ActionSlot{0, 1, 0, 0, 0, 0, 0, -1, 0, 0};
-            ActionSlots[0] = ActionSlot{1, 0, 1, 0, 0, 0, 0, 1, 0, 0};
+            for (ActionSlot& a : ActionSlots) a = ActionSlot{0, 1, 0, 0, 0, 0, 0, -1, 0};
+            ActionSlots[0] = ActionSlot{1, 0, 1, 0, 0, 0, 0, 1, 0};
             SortByInitiative();
             lo = std::min(lo, ActionSlots[0].initiative);
             hi = std::max(hi, ActionSlots[0].initiative);
@@ -222,7 +221,7 @@ TEST_F(ActionOrderTest, TiesKeepMembersBeforeEnemiesInIndexOrder)
     BuildActionOrder();
     std::vector<int> order;
     for (const ActionSlot& a : ActionSlots) {
-        if (a.initiative >= 0) order.push_back(a.slotNumber);
+        if (a.initiative >= 0) order.push_back(Position(a));
     }
     EXPECT_EQ(order, (std::vector<int>{9, 0, 1, 3, 5, 7}));
     EXPECT_EQ(SfmtDrawCount - before, 6u);
@@ -327,7 +326,6 @@ TEST_F(ActionOrderTest, NextPendingActionInArrayOrder)
     for (const ActionSlot& a : ActionSlots) {
         EXPECT_EQ(a.used, 0);
         EXPECT_EQ(a.initiative, 0);
-        EXPECT_EQ(a.slotNumber, 0);
     }
 }
 

@@ -54,7 +54,7 @@ TEST_F(BattleSceneTest, TimeLimitWinsOverDInTheSameFrame)
     FlashTimer = 6;
     SceneFrames = 17;
     const int starFrames = Phases[PhaseStars].frameCounter;
-    Hold({keys::D});
+    Hold({KeyD});
     DrawOneFrame();
 
     EXPECT_EQ(FrameCount, 5000);
@@ -114,7 +114,7 @@ TEST_F(BattleSceneTest, DLeavesFromEveryPhase)
         FrameCount = 300;
         FlashTimer = 4;
         SceneFrames = 9;
-        Hold({keys::D});
+        Hold({KeyD});
         DrawOneFrame();
         EXPECT_EQ(Scene, SceneTitle);
         EXPECT_EQ(SceneFrames, 0);
@@ -222,7 +222,7 @@ TEST_F(BattleSceneTest, FinalVictoryTellsOnFrame4AndEndsOnFrame90)
     EnablePhase(PhaseFinalVictory);
     PushedLines pushed;
     // Keys change nothing here.
-    Hold({keys::X, keys::Z, keys::Up});
+    Hold({KeyX, KeyZ, KeyUp});
     RunFrames(3);
     EXPECT_TRUE(pushed.lines().empty());
 
@@ -261,8 +261,8 @@ struct GameOverPress {
 TEST_F(BattleSceneTest, GameOverHeedsZOrXFromFrame51)
 {
     const GameOverPress cases[] = {
-        {50, keys::X, false}, {50, keys::Z, false}, {51, keys::X, true},
-        {51, keys::Z, true},  {75, keys::C, false}, {100, keys::X, true},
+        {50, KeyX, false}, {50, KeyZ, false}, {51, KeyX, true},
+        {51, KeyZ, true},  {75, KeyC, false}, {100, KeyX, true},
     };
     for (const GameOverPress& c : cases) {
         SCOPED_TRACE("frame " + std::to_string(c.frame) + " key " + std::to_string(c.key));

@@ -104,15 +104,19 @@ TEST_F(CombatantTest, EffectiveStatIsBasePlusBonusAtLeastOne)
     }
 }
 
-TEST_F(CombatantTest, IsDownForEmptyAndFallenRecords)
+TEST_F(CombatantTest, StandsNeedsARecordAndHpAboveZero)
 {
     Combatant r{};
-    EXPECT_TRUE(IsDown(r));
+    EXPECT_FALSE(Stands(r));
+    EXPECT_FALSE(IsPresent(r));
+    r.hp = 1;   // HP without max HP is no record
+    EXPECT_FALSE(Stands(r));
     r.maxHp = 100;
     r.hp = -5;
-    EXPECT_TRUE(IsDown(r));
+    EXPECT_FALSE(Stands(r));
+    EXPECT_TRUE(IsPresent(r));
     r.hp = 1;
-    EXPECT_FALSE(IsDown(r));
+    EXPECT_TRUE(Stands(r));
 }
 
 TEST_F(CombatantTest, PartyIsEmptyUntilOneHeroIsFilled)

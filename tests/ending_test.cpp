@@ -53,7 +53,7 @@ TEST_F(EndingTest, ScrollRisesHalfAPixelAndTwoAndAHalfWithXHeld)
     Scene = SceneEnding;
     RunFrames(4);
     EXPECT_EQ(EndingScroll, -2.0);
-    Hold({keys::X});
+    Hold({KeyX});
     RunFrames(2);
     EXPECT_EQ(EndingScroll, -7.0);
     ReleaseAll();
@@ -117,7 +117,7 @@ TEST_F(EndingTest, CreditsAppearOnceTheTextHasPassed)
         GameTest::SetUp();
         Scene = SceneEnding;
         EasyMode = c.easy;
-        if (c.holdX) Hold({keys::X});
+        if (c.holdX) Hold({KeyX});
         int appeared = 0;
         for (int update = 1; update <= 900 && appeared == 0; ++update) {
             testkit::ClearCalls();

@@ -201,7 +201,7 @@ TEST_F(EnemyBehaviourTest, ActionsLastTheirFramesAndXNeverDropsAHit)
         PutHero(0, "A", 100000, 1);
         Combatant& enemy = PutEnemy(0, c.kind);
         enemy.turnCount = c.turn - 1;
-        if (c.holdX) Hold({keys::X});
+        if (c.holdX) Hold({KeyX});
         UpdateButtons();
         ActionSlot slot = EnemySlot(0);
 

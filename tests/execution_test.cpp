@@ -46,7 +46,6 @@ void SetSlots(std::initializer_list<SlotPlan> plans)
         ActionSlots[i] = ActionSlot{};
         ActionSlots[i].done = 1;
         ActionSlots[i].initiative = -1;
-        ActionSlots[i].slotNumber = i;
     }
     int i = 0;
     for (const SlotPlan& s : plans) {
@@ -96,18 +95,18 @@ TEST_F(ExecutionTest, DefeatTestsNeedARecordThatExistsAndLives)
     // HP without max HP is no combatant.
     Party[0].hp = 50;
     Enemies[0].hp = 50;
-    EXPECT_EQ(IsPartyDefeated(), 1);
-    EXPECT_EQ(AreEnemiesDefeated(), 1);
+    EXPECT_TRUE(IsPartyDefeated());
+    EXPECT_TRUE(AreEnemiesDefeated());
 
     PutHero(1, "B", 0);
     PutEnemy(1, EnemyWind, 0);
-    EXPECT_EQ(IsPartyDefeated(), 1);
-    EXPECT_EQ(AreEnemiesDefeated(), 1);
+    EXPECT_TRUE(IsPartyDefeated());
+    EXPECT_TRUE(AreEnemiesDefeated());
 
     PutHero(4, "E", 1);
     PutEnemy(5, EnemyTentacle, 1);
-    EXPECT_EQ(IsPartyDefeated(), 0);
-    EXPECT_EQ(AreEnemiesDefeated(), 0);
+    EXPECT_FALSE(IsPartyDefeated());
+    EXPECT_FALSE(AreEnemiesDefeated());
 }
 
 // ---------------------------------------------------------------------------

@@ -95,7 +95,7 @@ class ButtonsTest : public GameTest {};
 
 TEST_F(ButtonsTest, PressHoldRelease)
 {
-    Hold({keys::X});
+    Hold({KeyX});
     UpdateButtons();
     EXPECT_EQ(Buttons[ButtonX].down, 1);
     EXPECT_EQ(Buttons[ButtonX].pressed, 1);
@@ -113,8 +113,8 @@ TEST_F(ButtonsTest, PressHoldRelease)
 
 TEST_F(ButtonsTest, EveryKeyAndPadBitReachesItsButton)
 {
-    const int scanCodes[ButtonCount] = {keys::Left, keys::Right, keys::Up, keys::Down, keys::Z,
-                                        keys::X,    keys::C,     keys::A,  keys::D};
+    const int scanCodes[ButtonCount] = {KeyLeft, KeyRight, KeyUp, KeyDown, KeyZ,
+                                        KeyX,    KeyC,     KeyA,  KeyD};
     const int padBits[ButtonCount] = {0x2, 0x4, 0x8, 0x1, 0x10, 0x20, 0x40, 0x80, 0x200};
     for (int b = 0; b < ButtonCount; ++b) {
         ResetButtonsState();
@@ -136,7 +136,7 @@ TEST_F(ButtonsTest, EveryKeyAndPadBitReachesItsButton)
 
 TEST_F(ButtonsTest, KeyAndPadTogetherAreOneButton)
 {
-    Hold({keys::Z});
+    Hold({KeyZ});
     testkit::SetPadBits(0x10);
     UpdateButtons();
     EXPECT_EQ(Buttons[ButtonZ].pressed, 1);
@@ -327,7 +327,7 @@ TEST_F(FrameLoopTest, SlowFrameIsFlippedInThePassThatDrewIt)
 
 TEST_F(FrameLoopTest, EscapeOrClosedWindowQuitsBeforeDrawing)
 {
-    Hold({keys::Esc});
+    Hold({KeyEscape});
     EXPECT_TRUE(RunLoopPass());
     EXPECT_EQ(CountCalls("ClearDrawTarget"), 0);
     ReleaseAll();
@@ -338,7 +338,7 @@ TEST_F(FrameLoopTest, EscapeOrClosedWindowQuitsBeforeDrawing)
 
 TEST_F(FrameLoopTest, NewSceneDrawsTheFrameInWhichItStarts)
 {
-    Hold({keys::X});
+    Hold({KeyX});
     RunLoopPass();
     EXPECT_EQ(Scene, SceneSelect);
     bool selectTitleDrawn = false;

@@ -30,7 +30,7 @@ struct Command {
 };
 
 struct Plan {
-    int startKey = keys::X;                 // X normal, A easy
+    int startKey = KeyX;                 // X normal, A easy
     std::vector<int> picks;                 // classes, in party order
     int gameOverPressFrame = 51;            // the game-over frame to press X in; 0 never
     bool waitForAutoStart = false;          // no C on the select screen
@@ -97,12 +97,12 @@ private:
             return DecideBattle(keys);
         case SceneTimeOver:
             if (plan.leaveTimeOver && SceneFrames > 100) {
-                keys = {keys::X};
+                keys = {KeyX};
                 return true;
             }
             return false;
         case SceneEnding:
-            keys = {keys::X};   // held: the text rises faster
+            keys = {KeyX};   // held: the text rises faster
             return false;
         }
         return false;
@@ -115,38 +115,38 @@ private:
             const int x = SelectIconX[cls], y = SelectIconY[cls];
             const bool inside = SelectCursorX >= x && SelectCursorX < x + 32 && SelectCursorY >= y && SelectCursorY < y + 32;
             if (inside) {
-                keys = {keys::X};
+                keys = {KeyX};
                 return true;
             }
             const int tx = x + 16, ty = y + 16;
-            if (SelectCursorX < tx - 2) keys.push_back(keys::Right);
-            if (SelectCursorX > tx + 2) keys.push_back(keys::Left);
-            if (SelectCursorY < ty - 2) keys.push_back(keys::Down);
-            if (SelectCursorY > ty + 2) keys.push_back(keys::Up);
+            if (SelectCursorX < tx - 2) keys.push_back(KeyRight);
+            if (SelectCursorX > tx + 2) keys.push_back(KeyLeft);
+            if (SelectCursorY < ty - 2) keys.push_back(KeyDown);
+            if (SelectCursorY > ty + 2) keys.push_back(KeyUp);
             return false;
         }
         if (plan.waitForAutoStart) return false;
-        keys = {keys::C};
+        keys = {KeyC};
         return true;
     }
 
     bool DecideBattle(std::vector<int>& keys)
     {
         if (plan.pressDInBattle && Phases[PhaseCommandInput].enabled) {
-            keys = {keys::D};
+            keys = {KeyD};
             return true;
         }
         if (Phases[PhaseGameOver].enabled) {
             // The counter goes up in the frame that follows.
             if (plan.gameOverPressFrame > 0 && Phases[PhaseGameOver].frameCounter + 1 >= plan.gameOverPressFrame) {
-                keys = {keys::X};
+                keys = {KeyX};
                 return true;
             }
             return false;
         }
         if (plan.idleInBattle) return false;
         if (Phases[PhaseTargetChoice].enabled) {
-            keys = {keys::X};
+            keys = {KeyX};
             return true;
         }
         if (Phases[PhaseCommandInput].enabled) {
@@ -154,19 +154,19 @@ private:
             if (slot == nullptr) return false;
             const Command want = plan.command(Party[slot->member], WaveNumber);
             if (slot->menuLevel == 0) {
-                keys = {slot->commandCursor < want.command   ? keys::Down
-                        : slot->commandCursor > want.command ? keys::Up
-                                                             : keys::X};
+                keys = {slot->commandCursor < want.command   ? KeyDown
+                        : slot->commandCursor > want.command ? KeyUp
+                                                             : KeyX};
             } else if (want.command != 1) {
-                keys = {keys::Z};
+                keys = {KeyZ};
             } else {
-                keys = {slot->skillCursor < want.skillRow   ? keys::Down
-                        : slot->skillCursor > want.skillRow ? keys::Up
-                                                            : keys::X};
+                keys = {slot->skillCursor < want.skillRow   ? KeyDown
+                        : slot->skillCursor > want.skillRow ? KeyUp
+                                                            : KeyX};
             }
             return true;
         }
-        if (Phases[PhaseExecution].enabled) keys = {keys::X};   // held: skip the rest of each action
+        if (Phases[PhaseExecution].enabled) keys = {KeyX};   // held: skip the rest of each action
         return false;
     }
 
@@ -330,7 +330,7 @@ Plan WinningPlan(int startKey)
 
 TEST_F(PlaythroughTest, NormalGameReachesTheEnding)
 {
-    const Game game = PlayAndReplay(2, WinningPlan(keys::X), 1900);
+    const Game game = PlayAndReplay(2, WinningPlan(KeyX), 1900);
     ExpectInOrder(game.trace, {
         "1 scene 1",
         U8(u8"2 msg 11 ようこそ、勇敢なる者よ！"),
@@ -358,7 +358,7 @@ TEST_F(PlaythroughTest, NormalGameReachesTheEnding)
 
 TEST_F(PlaythroughTest, EasyGameReachesItsEnding)
 {
-    const Game game = PlayAndReplay(3, WinningPlan(keys::A), 1700);
+    const Game game = PlayAndReplay(3, WinningPlan(KeyA), 1700);
     ExpectInOrder(game.trace, {
         "1 scene 1",
         U8(u8"2 msg 11 ゆとりモードへようこそ！"),
@@ -372,7 +372,7 @@ TEST_F(PlaythroughTest, EasyGameReachesItsEnding)
 
 TEST_F(PlaythroughTest, WipedOutPartyGoesBackToTheTitle)
 {
-    Plan plan = WinningPlan(keys::X);
+    Plan plan = WinningPlan(KeyX);
     plan.gameOverPressFrame = 100;   // X and the farewell line in the same frame
     const Game game = PlayAndReplay(1, plan, 1000);
     ExpectInOrder(game.trace, {

@@ -73,7 +73,7 @@ protected:
     static void ClickIcon(int icon)
     {
         PointAt(SelectIconX[icon] + 10, SelectIconY[icon] + 10);
-        Step({keys::X});
+        Step({KeyX});
         LetGo();
     }
 
@@ -130,19 +130,19 @@ TEST_F(SelectTest, CursorMovesWithHeldArrowsAndStaysOnScreen)
         int expectX, expectY;
     };
     const Case cases[] = {
-        {100, 100, {keys::Left}, 97, 100},
-        {100, 100, {keys::Right}, 103, 100},
-        {100, 100, {keys::Up}, 100, 97},
-        {100, 100, {keys::Down}, 100, 103},
-        {100, 100, {keys::Left, keys::Right}, 103, 100},   // Right wins
-        {100, 100, {keys::Up, keys::Down}, 100, 103},      // Down wins
-        {100, 100, {keys::Left, keys::Up, keys::Z}, 94, 94},
-        {100, 100, {keys::Right, keys::Down, keys::Z}, 106, 106},
-        {100, 100, {keys::Z}, 100, 100},
-        {1, 2, {keys::Left, keys::Up}, 0, 0},
-        {5, 5, {keys::Left, keys::Up, keys::Z}, 0, 0},
-        {318, 238, {keys::Right, keys::Down}, 319, 239},
-        {319, 239, {keys::Right, keys::Down, keys::Z}, 319, 239},
+        {100, 100, {KeyLeft}, 97, 100},
+        {100, 100, {KeyRight}, 103, 100},
+        {100, 100, {KeyUp}, 100, 97},
+        {100, 100, {KeyDown}, 100, 103},
+        {100, 100, {KeyLeft, KeyRight}, 103, 100},   // Right wins
+        {100, 100, {KeyUp, KeyDown}, 100, 103},      // Down wins
+        {100, 100, {KeyLeft, KeyUp, KeyZ}, 94, 94},
+        {100, 100, {KeyRight, KeyDown, KeyZ}, 106, 106},
+        {100, 100, {KeyZ}, 100, 100},
+        {1, 2, {KeyLeft, KeyUp}, 0, 0},
+        {5, 5, {KeyLeft, KeyUp, KeyZ}, 0, 0},
+        {318, 238, {KeyRight, KeyDown}, 319, 239},
+        {319, 239, {KeyRight, KeyDown, KeyZ}, 319, 239},
         {0, 239, {}, 0, 239},
     };
     for (const Case& c : cases) {
@@ -229,7 +229,7 @@ TEST_F(SelectTest, IconEdgesDecideTheHit)
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
         ResetParty();
         PointAt(c.x, c.y);
-        Step({keys::X});
+        Step({KeyX});
         LetGo();
         if (c.picked < 0) {
             EXPECT_TRUE(IsPartyEmpty());
@@ -245,7 +245,7 @@ TEST_F(SelectTest, ClickOutsideTheIconsOnlyShowsClick)
     Idle(1);
     testkit::ClearCalls();
     PointAt(5, 200);
-    Step({keys::X});
+    Step({KeyX});
     EXPECT_TRUE(IsPartyEmpty());
     EXPECT_EQ(LogLines().size(), 1u);
     EXPECT_EQ(Sounds(), 0u);
@@ -299,7 +299,7 @@ TEST_F(SelectTest, ClickOnAnyChosenIconEmptiesTheParty)
 TEST_F(SelectTest, CStartsTheBattleWithOneFighterWhenNobodyIsChosen)
 {
     Idle(3);
-    Step({keys::C});
+    Step({KeyC});
     EXPECT_EQ(Scene, SceneBattle);
     EXPECT_EQ(FrameCount, 4);
     EXPECT_EQ(Party[0].classOrKind, ClassFighter);
@@ -325,7 +325,7 @@ TEST_F(SelectTest, CKeepsTheChosenParty)
 {
     ClickIcon(ClassBard);
     ClickIcon(ClassIceMage);
-    Step({keys::C});
+    Step({KeyC});
     EXPECT_EQ(Scene, SceneBattle);
     EXPECT_EQ(Party[0].classOrKind, ClassBard);
     EXPECT_EQ(Party[1].classOrKind, ClassIceMage);
@@ -356,7 +356,7 @@ TEST_F(SelectTest, EasyModeWaitsForCForEver)
     Idle(600);
     EXPECT_EQ(Scene, SceneSelect);
     EXPECT_EQ(FrameCount, 600);
-    Step({keys::C});
+    Step({KeyC});
     EXPECT_EQ(Scene, SceneBattle);
     EXPECT_FALSE(LogHas("10秒経ったのでもう始まります"));
     EXPECT_EQ(testkit::CallsNamed("PlayMusicFile").size(), 1u);
@@ -366,7 +366,7 @@ TEST_F(SelectTest, XOnFrame500ClicksAndPutsTheStartOffUntilC)
 {
     Idle(499);
     PointAt(SelectIconX[ClassIceMage] + 1, SelectIconY[ClassIceMage] + 1);
-    Step({keys::X});
+    Step({KeyX});
     EXPECT_EQ(FrameCount, 500);
     EXPECT_EQ(Scene, SceneSelect);
     EXPECT_EQ(Party[0].classOrKind, ClassIceMage);
@@ -376,7 +376,7 @@ TEST_F(SelectTest, XOnFrame500ClicksAndPutsTheStartOffUntilC)
     EXPECT_EQ(Scene, SceneSelect);
     EXPECT_TRUE(testkit::CallsNamed("PlayMusicFile").empty());
 
-    Step({keys::C});
+    Step({KeyC});
     EXPECT_EQ(Scene, SceneBattle);
     EXPECT_EQ(Party[0].classOrKind, ClassIceMage);
     EXPECT_FALSE(LogHas("10秒経ったのでもう始まります"));
@@ -385,7 +385,7 @@ TEST_F(SelectTest, XOnFrame500ClicksAndPutsTheStartOffUntilC)
 TEST_F(SelectTest, COnFrame500StartsOnceAndStillTellsTheTimeIsUp)
 {
     Idle(499);
-    Step({keys::C});
+    Step({KeyC});
     EXPECT_EQ(Scene, SceneBattle);
     EXPECT_TRUE(LogHas("10秒経ったのでもう始まります"));
     EXPECT_EQ(testkit::CallsNamed("PlayMusicFile").size(), 1u);
@@ -395,9 +395,9 @@ TEST_F(SelectTest, ZStreamsSparklesFromTheCursorEvenOnTheStartFrame)
 {
     Idle(1);
     PointAt(150, 150);
-    Step({keys::Z});
+    Step({KeyZ});
     EXPECT_EQ(CountEffects(EffectParticle), 1);
-    Step({keys::Z, keys::C});
+    Step({KeyZ, KeyC});
     EXPECT_EQ(Scene, SceneBattle);
     EXPECT_EQ(CountEffects(EffectParticle), 2);
     EXPECT_EQ(CountEffects(EffectText), 0);

@@ -121,14 +121,14 @@ TEST_F(TargetChoiceTest, CursorRulesByKind)
     }
 }
 
-TEST_F(TargetChoiceTest, NoEnemyAliveCountsAbsentAsNotAlive)
+TEST_F(TargetChoiceTest, EnemiesAreDefeatedWhenNoneStandsAbsentOnesIncluded)
 {
     SetEnemies("......");
-    EXPECT_EQ(NoEnemyAlive(), 1);
+    EXPECT_TRUE(AreEnemiesDefeated());
     SetEnemies("FFFF..");
-    EXPECT_EQ(NoEnemyAlive(), 1);
+    EXPECT_TRUE(AreEnemiesDefeated());
     SetEnemies(".....L");
-    EXPECT_EQ(NoEnemyAlive(), 0);
+    EXPECT_FALSE(AreEnemiesDefeated());
 }
 
 TEST_F(TargetChoiceTest, PhaseOffWithoutCurrentSlot)

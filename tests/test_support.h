@@ -21,12 +21,8 @@
 #include "frame/message_log.h"
 #include "frame/sfmt.h"
 #include "frame/sound.h"
+#include "platform/kit.h"
 #include "platform/test_backend.h"
-
-namespace keys {
-constexpr int Esc = 1, A = 30, D = 32, Z = 44, X = 45, C = 46;
-constexpr int Up = 200, Left = 203, Right = 205, Down = 208;
-}  // namespace keys
 
 // The game's literals are Shift-JIS; the recorder and the log hook keep UTF-8.
 inline std::string U(const char* sjis) { return testkit::SjisToUtf8(sjis); }

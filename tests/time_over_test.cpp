@@ -66,7 +66,7 @@ TEST_F(TimeOverTest, BoxAndReturnFromUpdate101)
 {
     // X held through update 100 is not remembered for later.
     RunFrames(99);
-    Hold({keys::X});
+    Hold({KeyX});
     testkit::ClearCalls();
     DrawOneFrame();
     EXPECT_EQ(SceneFrames, 100);
@@ -87,7 +87,7 @@ TEST_F(TimeOverTest, BoxAndReturnFromUpdate101)
     ReleaseAll();
     DrawOneFrame();
     EXPECT_EQ(Scene, SceneTimeOver);
-    Tap({keys::X});
+    Tap({KeyX});
     EXPECT_EQ(Scene, SceneTitle);
     EXPECT_EQ(SceneFrames, 0);
     EXPECT_EQ(FrameCount, 5000);

@@ -128,7 +128,7 @@ TEST_F(TitleTest, LeavingResetsPartyLogAndStarsButKeepsEffects)
 
 TEST_F(TitleTest, XHeldAtStartLeavesInTheFirstFrame)
 {
-    Hold({keys::X});
+    Hold({KeyX});
     DrawOneFrame();
     EXPECT_EQ(Scene, SceneSelect);
     EXPECT_EQ(EasyMode, 0);

@@ -3,18 +3,20 @@
 #include <cstdio>
 #include <sstream>
 
+#include "frame/buttons.h"
 #include "frame/main_loop.h"
 #include "frame/message_log.h"
 #include "frame/sfmt.h"
 #include "frame/sound.h"
 #include "game/game.h"
+#include "platform/kit.h"
 #include "platform/test_backend.h"
 
 namespace {
 
 const std::map<std::string, int> KeyNames = {
-    {"Left", 203}, {"Right", 205}, {"Up", 200}, {"Down", 208}, {"Z", 44},
-    {"X", 45},     {"C", 46},      {"A", 30},   {"D", 32},     {"Esc", 1},
+    {"Left", KeyLeft}, {"Right", KeyRight}, {"Up", KeyUp}, {"Down", KeyDown}, {"Z", KeyZ},
+    {"X", KeyX},       {"C", KeyC},         {"A", KeyA},   {"D", KeyD},       {"Esc", KeyEscape},
 };
 
 // Soak input: a key set that changes now and then, from its own generator so
@@ -36,10 +38,9 @@ public:
             idle = 6000;
             return;
         }
-        static const int codes[] = {203, 205, 200, 208, 44, 45, 46, 30, 32};
-        for (int code : codes) {
+        for (int code : KeyCodes) {
             // D and A are rare, or games would rarely get far.
-            const uint32_t odds = code == 32 ? 1000 : code == 30 ? 200 : 4;
+            const uint32_t odds = code == KeyD ? 1000 : code == KeyA ? 200 : 4;
             if (Next() % odds == 0) testkit::SetKeyDown(code, true);
         }
     }

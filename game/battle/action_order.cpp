@@ -1,15 +1,16 @@
 #include "game/battle/action_order.h"
 
+#include "frame/sfmt.h"
 #include "game/battle/combatant.h"
 #include "game/battle/command_input.h"
 #include "game/battle/tables.h"
-#include "frame/sfmt.h"
 
 ActionSlot ActionSlots[ActionSlotCount];
 
 namespace {
 
-constexpr int FirstEnemySlot = 5;
+// Slots by position: the party members first, then the enemies.
+constexpr int FirstEnemySlot = PartySize;
 
 const SkillEntry* SkillOfMemberSlot(int member)
 {
@@ -23,28 +24,27 @@ void BuildActionOrder()
     for (int i = 0; i < ActionSlotCount; ++i) {
         ActionSlots[i] = ActionSlot{};
         ActionSlots[i].done = 1;
-        ActionSlots[i].slotNumber = i;
         ActionSlots[i].initiative = -1;
     }
 
     for (int i = 0; i < PartySize; ++i) {
         ActionSlot& a = ActionSlots[i];
         const Combatant& m = Party[i];
-        if (m.hp <= 0) {
+        if (!Stands(m)) {
             // A fallen member (or an empty place) keeps a slot that never runs.
             a.used = 1;
             a.done = 1;
-            a.side = 0;
+            a.side = SideParty;
             a.index = i;
             a.kind = ActionAttack;
             a.skillSlot = 0;
             a.target = 0;
             a.initiative = -1;
-        } else if (m.maxHp > 0) {
+        } else {
             const CommandSlot& c = CommandSlots[i];
             a.used = 1;
             a.done = 0;
-            a.side = 0;
+            a.side = SideParty;
             a.index = i;
             a.kind = c.commandCursor;
             a.skillSlot = c.skillCursor;
@@ -55,11 +55,11 @@ void BuildActionOrder()
 
     // Dead enemies still get their slot; it comes up and is skipped in play.
     for (int k = 0; k < EnemySlotCount; ++k) {
-        if (Enemies[k].maxHp <= 0) continue;
+        if (!IsPresent(Enemies[k])) continue;
         ActionSlot& a = ActionSlots[FirstEnemySlot + k];
         a.used = 1;
         a.done = 0;
-        a.side = 1;
+        a.side = SideEnemy;
         a.index = k;
         a.kind = ActionAttack;
         a.skillSlot = 0;
@@ -76,14 +76,14 @@ void ApplyChainFollow()
 {
     int leader = -1;
     for (int i = 0; i < PartySize && leader < 0; ++i) {
-        if (Party[i].maxHp <= 0 || ActionSlots[i].kind != ActionSkill) continue;
+        if (!IsPresent(Party[i]) || ActionSlots[i].kind != ActionSkill) continue;
         const SkillEntry* skill = SkillOfMemberSlot(i);
         if (skill != nullptr && (skill->chainFlags & ChainSkillBit) != 0) leader = i;
     }
     if (leader < 0) return;
 
     for (int i = 0; i < PartySize; ++i) {
-        if (i == leader || Party[i].maxHp <= 0) continue;
+        if (i == leader || !IsPresent(Party[i])) continue;
         ActionSlots[i].kind = ActionChainFollow;
         ActionSlots[i].skillSlot = 0;
         ActionSlots[i].target = 0;
@@ -94,7 +94,7 @@ void SetRoundStances()
 {
     for (int i = 0; i < PartySize; ++i) {
         Combatant& m = Party[i];
-        if (m.maxHp <= 0) continue;
+        if (!IsPresent(m)) continue;
         m.status[StatusParry] = 0;
         m.status[StatusGuard] = 0;
         if (ActionSlots[i].kind == ActionGuard) m.status[StatusGuard] = 1;
@@ -109,7 +109,7 @@ void SortByInitiative()
 {
     for (ActionSlot& a : ActionSlots) {
         if (a.initiative < 0) continue;
-        const Combatant& c = a.side == 0 ? Party[a.index] : Enemies[a.index];
+        const Combatant& c = a.side == SideParty ? Party[a.index] : Enemies[a.index];
         const int h = GetEffectiveStat(c, StatAgi) / 2;
         const uint32_t r = SfmtNext32();
         a.initiative = h + static_cast<int>(r % static_cast<uint32_t>(h + 1));

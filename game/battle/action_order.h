@@ -3,10 +3,13 @@
 
 #include <cstdint>
 
+#include "game/battle/command_input.h"
+
+// A hero's slot starts with its command; the two others come later.
 enum ActionKind {
-    ActionAttack = 0,
-    ActionSkill = 1,
-    ActionGuard = 2,
+    ActionAttack = CommandAttack,
+    ActionSkill = CommandSkill,
+    ActionGuard = CommandGuard,
     ActionChainFollow = 4,
     ActionStaggered = 5,
 };
@@ -14,13 +17,12 @@ enum ActionKind {
 struct ActionSlot {
     int32_t used;
     int32_t done;
-    int32_t side;          // 0 hero, 1 enemy
+    int32_t side;          // a Side
     int32_t index;         // into Party or Enemies
     int32_t kind;          // an ActionKind
     int32_t skillSlot;
     int32_t target;
     int32_t initiative;    // -1 takes no part
-    int32_t slotNumber;
     int32_t frameCounter;
 };
 

@@ -22,7 +22,6 @@ int32_t FlashTimer = 0;
 namespace {
 
 constexpr int FlashLength = 10;
-constexpr int FallenHeroTile = 12;
 constexpr int GameOverBoxFrom = 50;   // the box shows once the counter is past this
 
 struct ShakeOffset {
@@ -46,12 +45,12 @@ ShakeOffset TakeShake(Combatant& c, bool enemy)
 
 const char* CommandEchoName(const CommandSlot& slot)
 {
-    if (slot.commandCursor == 1) {
+    if (slot.commandCursor == CommandSkill) {
         if (slot.member < 0 || slot.member >= PartySize) return nullptr;
         const SkillEntry* skill = GetSlotSkill(Party[slot.member], slot.skillCursor);
         return skill ? skill->name : nullptr;
     }
-    if (slot.commandCursor < 0 || slot.commandCursor > 2) return nullptr;
+    if (slot.commandCursor < CommandAttack || slot.commandCursor > CommandGuard) return nullptr;
     return CommandNames[slot.commandCursor];
 }
 
@@ -60,15 +59,15 @@ void DrawHeroes()
     char text[256];
     for (int i = 0; i < PartySize; ++i) {
         Combatant& m = Party[i];
-        if (m.maxHp == 0) continue;
-        const int picture = IsDown(m) ? PartyTiles[FallenHeroTile] : PartyTiles[m.tile];
+        if (!IsPresent(m)) continue;
+        const int picture = Stands(m) ? PartyTiles[m.tile] : PartyTiles[FallenHeroTile];
         const ShakeOffset o = TakeShake(m, false);
         DrawGraphAt(static_cast<int>(m.x + o.dx), static_cast<int>(m.y + o.dy), picture, 1);
 
         // The numbers stay at home while the picture walks or jumps.
         const int tx = static_cast<int>(m.homeX + 32);
         const int ty = static_cast<int>(m.homeY);
-        SelectTextColor(1);
+        SelectTextColor(ColourWhite);
         std::snprintf(text, sizeof text, "HP:%d/%d", m.hp, m.maxHp);
         PutText(tx, ty, text);
 
@@ -87,17 +86,17 @@ void DrawEnemies()
 {
     for (Combatant& e : Enemies) {
         // Fallen enemies vanish at once; their timers stand still.
-        if (e.maxHp == 0 || e.hp <= 0) continue;
+        if (!Stands(e)) continue;
         const ShakeOffset o = TakeShake(e, true);
         const int x = static_cast<int>(e.x + o.dx);
         const int y = static_cast<int>(e.y + o.dy);
-        SetBlendMode(0, 0);
+        SetBlendMode(BlendNormal, 0);
         DrawGraphAt(x, y, EnemyTiles[e.tile], 1);
         if (e.actFlashTimer > 0) {
             int alpha = e.actFlashTimer * 256 / 18;
             --e.actFlashTimer;
             if (alpha > 255) alpha = 255;
-            SetBlendMode(2, alpha);
+            SetBlendMode(BlendAdd, alpha);
             DrawRectBox(x, y, static_cast<int>(e.x + o.dx + 64), static_cast<int>(e.y + o.dy + 64),
                         MakeColor(255, 40, 40), 1);
         }
@@ -127,16 +126,16 @@ void DrawBattleClock()
 {
     char clock[32];
     std::snprintf(clock, sizeof clock, "%3d.%02d", FrameCount / 50, (FrameCount % 50) * 2);
-    SelectTextColor(1);
+    SelectTextColor(ColourWhite);
     PutText(1, 1, clock);
 }
 
 void DrawGameOverBox()
 {
-    SetBlendMode(1, 128);
+    SetBlendMode(BlendAlpha, 128);
     DrawRectBox(32, 70, 288, 170, MakeColor(245, 64, 64), 1);
-    SetBlendMode(0, 0);
-    SelectTextColor(0);
+    SetBlendMode(BlendNormal, 0);
+    SelectTextColor(ColourBlack);
     PutTextCentered(160, 80, "* Game Over *");
     PutTextCentered(160, 130, "press X to return");
 }
@@ -147,7 +146,7 @@ void DrawBattle()
     DrawStars();
     DrawHeroes();
     DrawEnemies();
-    SetBlendMode(0, 0);
+    SetBlendMode(BlendNormal, 0);
     DrawEffects();
 
     if (Phases[PhaseTargetChoice].enabled != 0) {

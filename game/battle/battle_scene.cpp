@@ -1,5 +1,6 @@
 #include "game/battle/battle_scene.h"
 
+#include "frame/text.h"
 #include "frame/buttons.h"
 #include "frame/effects.h"
 #include "frame/message_log.h"
@@ -29,7 +30,7 @@ void StartBattle()
     EnablePhase(PhaseStars);
     EnablePhase(PhaseWalkIn);
     SpawnWave(WaveNumber);
-    PlayMusicFile("mus_d.mp3", 3);
+    PlayMusicFile("mus_d.mp3", PlayLoop);
 }
 
 void UpdateBattle()
@@ -59,15 +60,15 @@ void RunWalkInPhase()
 {
     bool allArrived = true;
     for (Combatant& m : Party) {
-        if (m.maxHp == 0) continue;
+        if (!IsPresent(m)) continue;
         if (StepToward(m, m.homeX, m.homeY, WalkInStep) == 0) allArrived = false;
     }
     for (Combatant& e : Enemies) {
-        if (e.maxHp == 0) continue;
+        if (!IsPresent(e)) continue;
         if (StepToward(e, e.homeX, e.homeY, WalkInStep) == 0) allArrived = false;
     }
     if (allArrived) {
-        PushMessageColored(11, "Let's Rock!");
+        PushMessageColored(ColourYellow, "Let's Rock!");
         DisablePhase(PhaseWalkIn);
         EnablePhase(PhaseCommandInput);
         ResetCommandSlots();
@@ -78,14 +79,14 @@ void RunFinalVictoryPhase()
 {
     const int c = Phases[PhaseFinalVictory].frameCounter;
     if (c == 4) {
-        PushMessageColored(11, "あなたは破壊神を打ち倒した！");
-        PushMessageColored(11, "滅びの魔法はうち消された！");
+        PushMessageColored(ColourYellow, "あなたは破壊神を打ち倒した！");
+        PushMessageColored(ColourYellow, "滅びの魔法はうち消された！");
     }
     if (c >= 90) {
         DisablePhase(PhaseFinalVictory);
         EnterScene(SceneEnding);
         EndingScroll = 0.0;
-        PlayMusicFile("musu_hap.mp3", 3);
+        PlayMusicFile("musu_hap.mp3", PlayLoop);
     }
 }
 

@@ -65,7 +65,7 @@ constexpr int ClassSkills[ClassCount][5] = {
 void InitPartyRecord(const UnitTemplate& row, Combatant& hero)
 {
     // Not cleared here: ResetParty already set the home point and start y.
-    CopyTableRow(row, hero, 0);
+    CopyTableRow(row, hero, SideParty);
     GrantClassSkills(hero);
     hero.x = 320.0;
 }
@@ -73,7 +73,7 @@ void InitPartyRecord(const UnitTemplate& row, Combatant& hero)
 void InitEnemyRecord(const UnitTemplate& row, Combatant& enemy)
 {
     std::memset(&enemy, 0, sizeof enemy);
-    CopyTableRow(row, enemy, 1);
+    CopyTableRow(row, enemy, SideEnemy);
 }
 
 void GrantClassSkills(Combatant& hero)
@@ -105,15 +105,26 @@ int GetEffectiveStat(const Combatant& record, int stat)
     return v < 1 ? 1 : v;
 }
 
-bool IsDown(const Combatant& record)
+bool IsPartyDefeated()
 {
-    return record.hp <= 0;
+    for (const Combatant& member : Party) {
+        if (Stands(member)) return false;
+    }
+    return true;
+}
+
+bool AreEnemiesDefeated()
+{
+    for (const Combatant& enemy : Enemies) {
+        if (Stands(enemy)) return false;
+    }
+    return true;
 }
 
 bool IsPartyEmpty()
 {
     for (const Combatant& hero : Party) {
-        if (hero.hp > 0 || hero.maxHp > 0) return false;
+        if (hero.hp > 0 || IsPresent(hero)) return false;
     }
     return true;
 }

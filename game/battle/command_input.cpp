@@ -13,15 +13,13 @@
 #include "frame/text.h"
 #include "platform/kit.h"
 
-CommandSlot CommandSlots[5];
+CommandSlot CommandSlots[PartySize];
 
 namespace {
 
 // The skill menu shows the used slots from slot 0 up to the first free one.
 constexpr int SkillMenuRows = 12;
 constexpr int SkillRowBytes = 127;
-
-bool IsAlive(const Combatant& c) { return c.hp > 0; }
 
 const SkillEntry* SkillOfId(int id)
 {
@@ -32,23 +30,23 @@ const SkillEntry* SkillOfId(int id)
 void RunCommandList(CommandSlot& slot, int delta, bool ok, bool cancel)
 {
     slot.commandCursor += delta;
-    if (slot.commandCursor < 0) slot.commandCursor = 0;
-    if (slot.commandCursor > 2) slot.commandCursor = 2;
+    if (slot.commandCursor < CommandAttack) slot.commandCursor = CommandAttack;
+    if (slot.commandCursor > CommandGuard) slot.commandCursor = CommandGuard;
 
     if (ok) {
         switch (slot.commandCursor) {
-        case 0:
+        case CommandAttack:
             EnablePhase(PhaseTargetChoice);
             slot.target = TargetIdUnset;
             PushMessage("アタックを選択！");
             break;
-        case 2:
+        case CommandGuard:
             slot.target = slot.member;
             slot.confirmed = 1;
             PushMessage("ガードを選択！");
             break;
         default:
-            slot.menuLevel = 1;
+            slot.menuLevel = MenuSkills;
             break;
         }
         PlaySoundId(SoundConfirm);
@@ -56,7 +54,7 @@ void RunCommandList(CommandSlot& slot, int delta, bool ok, bool cancel)
         slot.confirmed = 0;
         const int p = FindPreviousLivingMember(slot.member);
         CommandSlots[p].confirmed = 0;
-        CommandSlots[p].menuLevel = 0;
+        CommandSlots[p].menuLevel = MenuCommands;
         PushMessage("Canceled");
     }
 }
@@ -80,7 +78,7 @@ void RunSkillList(CommandSlot& slot, int delta, bool ok, bool cancel)
             PushMessage("それは回数が切れている");
         }
     }
-    if (cancel) slot.menuLevel = 0;
+    if (cancel) slot.menuLevel = MenuCommands;
 }
 
 void DrawSkillList(const CommandSlot& slot, const Combatant& hero)
@@ -105,7 +103,7 @@ void DrawSkillList(const CommandSlot& slot, const Combatant& hero)
     items[count] = nullptr;
     PutMenuList(160, 52, items, slot.skillCursor);
     if (description != nullptr) {
-        SelectTextColor(1);
+        SelectTextColor(ColourWhite);
         PutText(32, 210, description);
     }
 }
@@ -114,7 +112,7 @@ void DrawSkillList(const CommandSlot& slot, const Combatant& hero)
 
 void ResetCommandSlots()
 {
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < PartySize; ++i) {
         CommandSlots[i] = CommandSlot{};
         CommandSlots[i].member = i;
     }
@@ -124,14 +122,14 @@ void ClearCommandFlags()
 {
     for (CommandSlot& s : CommandSlots) {
         s.confirmed = 0;
-        s.menuLevel = 0;
+        s.menuLevel = MenuCommands;
     }
 }
 
 int FindAwaitingCommand()
 {
-    for (int i = 0; i < 5; ++i) {
-        if (CommandSlots[i].confirmed == 0 && IsAlive(Party[i])) return i;
+    for (int i = 0; i < PartySize; ++i) {
+        if (CommandSlots[i].confirmed == 0 && Stands(Party[i])) return i;
     }
     return -1;
 }
@@ -145,9 +143,9 @@ CommandSlot* GetCurrentCommandSlot()
 int FindPreviousLivingMember(int n)
 {
     if (n <= 0) return 0;
-    if (n > 5) n = 5;
+    if (n > PartySize) n = PartySize;
     for (int i = n - 1; i >= 0; --i) {
-        if (IsAlive(Party[i])) return i;
+        if (Stands(Party[i])) return i;
     }
     return 0;
 }
@@ -169,9 +167,9 @@ void RunCommandPhase()
     const bool ok = Buttons[ButtonX].pressed != 0;
     const bool cancel = Buttons[ButtonZ].pressed != 0 && !ok;
 
-    if (slot->menuLevel == 0) {
+    if (slot->menuLevel == MenuCommands) {
         RunCommandList(*slot, delta, ok, cancel);
-    } else if (slot->menuLevel == 1) {
+    } else if (slot->menuLevel == MenuSkills) {
         RunSkillList(*slot, delta, ok, cancel);
     }
 }
@@ -183,23 +181,23 @@ void DrawCommandWindow()
     const CommandSlot& slot = CommandSlots[i];
     const Combatant& hero = Party[i];
 
-    SetBlendMode(1, 128);
+    SetBlendMode(BlendAlpha, 128);
     DrawRectBox(94, 38, 288, 120, MakeColor(64, 64, 255), 1);
-    SetBlendMode(0, 0);
+    SetBlendMode(BlendNormal, 0);
 
     if (hero.tile >= 0 && hero.tile < 20) DrawGraphAt(96, 40, PartyTiles[hero.tile], 1);
 
-    SelectTextColor(1);
+    SelectTextColor(ColourWhite);
     PutTextCentered(160, 40, hero.name);
-    SelectTextColor(1);
+    SelectTextColor(ColourWhite);
 
-    if (slot.menuLevel == 0) {
+    if (slot.menuLevel == MenuCommands) {
         PutMenuList(160, 52, CommandNames, slot.commandCursor);
-        SelectTextColor(1);
+        SelectTextColor(ColourWhite);
         char line[256];
         FormatStatusLine(line, hero);
         PutText(32, 210, line);
-    } else if (slot.menuLevel == 1) {
+    } else if (slot.menuLevel == MenuSkills) {
         DrawSkillList(slot, hero);
     }
 }

@@ -3,16 +3,22 @@
 
 #include <cstdint>
 
+#include "game/battle/combatant.h"
+
+// The rows of the command menu, and what a hero does for the turn.
+enum CommandKind { CommandAttack = 0, CommandSkill = 1, CommandGuard = 2 };
+enum MenuLevel { MenuCommands = 0, MenuSkills = 1 };
+
 struct CommandSlot {
     int32_t confirmed;
     int32_t member;
-    int32_t commandCursor;   // 0 attack, 1 skill, 2 guard
+    int32_t commandCursor;   // a CommandKind
     int32_t skillCursor;
-    int32_t menuLevel;       // 0 command list, 1 skill list
+    int32_t menuLevel;       // a MenuLevel
     int32_t target;          // a target id
 };
 
-extern CommandSlot CommandSlots[5];
+extern CommandSlot CommandSlots[PartySize];
 
 void ResetCommandSlots();
 void ClearCommandFlags();

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "game/battle/combatant.h"
+#include "frame/text.h"
 #include "frame/effects.h"
 #include "frame/message_log.h"
 #include "frame/sfmt.h"
@@ -12,11 +13,6 @@
 const int OutlineOffsets[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
 
 namespace {
-
-constexpr int ColourBlack = 0;
-constexpr int ColourWhite = 1;
-constexpr int ColourLightRed = 12;
-constexpr int ColourCyan = 14;
 
 // An enemy's number: four black copies around it, then the coloured one on top.
 void SpawnOutlinedNumber(const Combatant& enemy, int colour, const char* text)
@@ -91,7 +87,7 @@ void DamageEnemy(Combatant& enemy, int amount)
 
 void HealEnemy(Combatant& enemy, int amount)
 {
-    if (enemy.hp <= 0) return;
+    if (!Stands(enemy)) return;
     enemy.hp += amount;
     if (enemy.hp > enemy.maxHp) enemy.hp = enemy.maxHp;
 
@@ -102,15 +98,15 @@ void HealEnemy(Combatant& enemy, int amount)
 
 int ResolveEnemyTarget(int targetId)
 {
-    if (targetId < 5 || targetId > 10) return -1;
-    const int chosen = targetId - 5;
-    if (Enemies[chosen].hp > 0) return chosen;
+    if (!IsEnemyTarget(targetId)) return -1;
+    const int chosen = EnemyIndexOfTarget(targetId);
+    if (Stands(Enemies[chosen])) return chosen;
 
     // The target is gone: pick one of the living with equal chance, one draw each.
     int result = chosen;
     uint32_t living = 0;
     for (int j = 0; j < EnemySlotCount; ++j) {
-        if (Enemies[j].hp <= 0) continue;
+        if (!Stands(Enemies[j])) continue;
         ++living;
         const uint32_t r = SfmtNext32();
         if (r % living == 0) result = j;

@@ -5,6 +5,7 @@
 #include "game/battle/damage.h"
 #include "game/battle/tables.h"
 #include "game/battle/waves.h"
+#include "frame/text.h"
 #include "frame/buttons.h"
 #include "frame/effects.h"
 #include "frame/message_log.h"
@@ -98,20 +99,20 @@ int RunKindAction(Combatant& enemy, int c, int t)
         switch (TurnMod(t, 4)) {
         case 0:
             if (c == 0) {
-                PushMessageColored(3, "*[TTMBADI]*");
+                PushMessageColored(ColourOrange, "*[TTMBADI]*");
                 CastDeathSentence();
             }
             return DefaultSkipThreshold;
         case 1:
             if (c == 0) {
-                PushMessageColored(3, "*[TOWBFLARMATMDD]*");
+                PushMessageColored(ColourOrange, "*[TOWBFLARMATMDD]*");
                 EnemyBlastAll(enemy, RollDice(16, 6) + 2);
             }
             return DefaultSkipThreshold;
         case 2:
             // Four strikes; the last lies below the raised threshold so X never drops one.
             if (c == 0) {
-                PushMessageColored(3, "*[TITDOLOD]*");
+                PushMessageColored(ColourOrange, "*[TITDOLOD]*");
                 EnemyStrike(enemy);
             } else if (c == 8 || c == 16 || c == 22) {
                 EnemyStrike(enemy);
@@ -152,7 +153,7 @@ Combatant* ChooseEnemyTarget()
     int bestWeight = 0;
     for (int i = 0; i < PartySize; ++i) {
         Combatant& hero = Party[i];
-        if (IsDown(hero)) continue;
+        if (!Stands(hero)) continue;
         const uint32_t range = static_cast<uint32_t>(hero.status[StatusTaunt] + 50);
         const int weight = static_cast<int>(SfmtNext32() % range) + 7 - 2 * i;
         if (best == nullptr || weight > bestWeight) {
@@ -178,7 +179,7 @@ void EnemyStrike(Combatant& enemy)
 
     if (TryParry(*target, enemy)) {
         PushMessageFormat("%sは攻撃を受け流した！", target->name);
-        SpawnFloatText(target->x + 16, target->y + 32, 1, "Parry!");
+        SpawnFloatText(target->x + 16, target->y + 32, ColourWhite, "Parry!");
         PlaySoundId(SoundParry);
         return;
     }
@@ -201,7 +202,7 @@ void EnemyBlastAll(Combatant& caster, int base)
     const int casterTerm = GetEffectiveStat(caster, StatTec) / 12;
     for (int i = 0; i < PartySize; ++i) {
         Combatant& hero = Party[i];
-        if (hero.hp <= 0) continue;
+        if (!Stands(hero)) continue;
         int reduction = GetEffectiveStat(hero, StatTec) / 8 + 1 - casterTerm;
         if (reduction < 0) reduction = 0;
         int damage = base - reduction;
@@ -230,7 +231,7 @@ void CastRiddle()
 {
     for (int i = 0; i < PartySize; ++i) {
         Combatant& hero = Party[i];
-        if (hero.hp <= 0) continue;
+        if (!Stands(hero)) continue;
         if (RollPercent(100 - GetResistance(hero))) {
             PushMessageFormat("%sはよろめいた……", hero.name);
             hero.status[StatusStun] = 1;
@@ -245,7 +246,7 @@ void SummonEnemy(int kind)
     // Only the front three records take a summons.
     for (int j = 0; j < 3; ++j) {
         Combatant& record = Enemies[j];
-        if (record.hp > 0) continue;
+        if (Stands(record)) continue;
         InitEnemyRecord(EnemyTable[kind], record);
         record.homeX = EnemyHomeX[j];
         record.homeY = EnemyHomeY[j];
@@ -261,7 +262,7 @@ void CastDeathSentence()
     Combatant* target = ChooseEnemyTarget();
     if (target == nullptr) return;
     const int resistance = GetResistance(*target);
-    PushMessageColored(3, "死の宣告だ！");
+    PushMessageColored(ColourOrange, "死の宣告だ！");
     if (RollPercent(120 - resistance)) {
         HitOrHealMember(*target, 9999, 0);
         target->hp = 0;   // guarding does not save anyone from this

@@ -8,6 +8,7 @@
 #include "game/battle/party_actions.h"
 #include "game/battle/phases.h"
 #include "game/battle/waves.h"
+#include "frame/text.h"
 #include "frame/message_log.h"
 #include "platform/kit.h"
 
@@ -15,11 +16,6 @@ namespace {
 
 constexpr int LastWave = 3;
 constexpr int AfterHealPerPreparation = 55;
-
-bool Stands(const Combatant& c)
-{
-    return c.maxHp > 0 && c.hp > 0;
-}
 
 // The turn is over either way: nothing of it may run on.
 void StopTurnPhases()
@@ -32,26 +28,10 @@ void StopTurnPhases()
 
 }  // namespace
 
-int IsPartyDefeated()
-{
-    for (const Combatant& member : Party) {
-        if (Stands(member)) return 0;
-    }
-    return 1;
-}
-
-int AreEnemiesDefeated()
-{
-    for (const Combatant& enemy : Enemies) {
-        if (Stands(enemy)) return 0;
-    }
-    return 1;
-}
-
 void SettleWaveVictory()
 {
     for (Combatant& member : Party) {
-        if (member.maxHp <= 0) continue;
+        if (!IsPresent(member)) continue;
         const int preparations = member.status[StatusAfterHeal];
         if (preparations > 0) HitOrHealMember(member, AfterHealPerPreparation * preparations, 1);
         for (int32_t& status : member.status) status = 0;
@@ -66,7 +46,7 @@ void RunExecutePhase()
 
     // A wiped-out party loses even if its last blow felled the last enemy.
     if (IsPartyDefeated()) {
-        PushMessageColored(12, "パーティは全滅した……");
+        PushMessageColored(ColourLightRed, "パーティは全滅した……");
         StopTurnPhases();
         EnablePhase(PhaseGameOver);
         StopCurrentMusic();
@@ -93,17 +73,17 @@ void RunExecutePhase()
         return;
     }
 
-    if (slot->side == 0) {
+    if (slot->side == SideParty) {
         Combatant& member = Party[slot->index];
-        if (member.hp > 0) {
+        if (Stands(member)) {
             ExecutePartyAction(*slot, member);
         } else {
             PushMessageFormat("%sは倒れている", member.name);
             slot->done = 1;
         }
-    } else if (slot->side == 1) {
+    } else if (slot->side == SideEnemy) {
         Combatant& enemy = Enemies[slot->index];
-        if (enemy.hp > 0) {
+        if (Stands(enemy)) {
             ExecuteEnemyAction(*slot, enemy);
         } else {
             PushMessageFormat("%sは倒れている", enemy.name);

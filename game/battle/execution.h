@@ -2,6 +2,4 @@
 #pragma once
 
 void RunExecutePhase();
-int IsPartyDefeated();
-int AreEnemiesDefeated();
 void SettleWaveVictory();

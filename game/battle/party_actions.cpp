@@ -9,6 +9,7 @@
 #include "game/battle/damage.h"
 #include "game/battle/movement.h"
 #include "game/battle/tables.h"
+#include "frame/text.h"
 #include "frame/buttons.h"
 #include "frame/effects.h"
 #include "frame/message_log.h"
@@ -17,12 +18,6 @@
 #include "frame/sound.h"
 
 namespace {
-
-constexpr int ColourWhite = 1;
-constexpr int ColourOrange = 3;
-constexpr int ColourDarkRed = 4;
-constexpr int ColourLightRed = 12;
-constexpr int ColourCyan = 14;
 
 // Far enough to land on any point of the screen in one step.
 constexpr double JumpStep = 640;
@@ -33,9 +28,6 @@ struct ActionTiming {
     int skipThreshold;
     int end;
 };
-
-bool IsEnemyId(int id) { return id >= 5 && id <= 10; }
-bool IsPartyId(int id) { return id >= 0 && id <= 4; }
 
 void RunSkillOpening(ActionSlot& slot, Combatant& hero)
 {
@@ -102,7 +94,7 @@ void RunSkillEffect(ActionSlot& slot, Combatant& hero, int c, ActionTiming& timi
     switch (effect) {
     case SkillHeal:
         PushMessageFormat("%sは治療を行った", hero.name);
-        if (IsPartyId(slot.target)) {
+        if (IsPartyTarget(slot.target)) {
             HitOrHealMember(Party[slot.target], GetEffectiveStat(hero, StatTec), 1);
         }
         break;
@@ -237,12 +229,12 @@ void ExecutePartyAction(ActionSlot& slot, Combatant& hero)
 void ComputeApproachPoint(Combatant& hero, const ActionSlot& slot)
 {
     const int id = slot.target;
-    if (id == TargetIdParty || id == TargetIdEnemies || IsPartyId(id) || slot.kind == ActionStaggered) {
+    if (id == TargetIdParty || id == TargetIdEnemies || IsPartyTarget(id) || slot.kind == ActionStaggered) {
         hero.approachX = hero.homeX - 20;
         hero.approachY = hero.homeY;
-    } else if (IsEnemyId(id)) {
+    } else if (IsEnemyTarget(id)) {
         // Beside the chosen enemy, even one that has fallen since.
-        const Combatant& enemy = Enemies[id - 5];
+        const Combatant& enemy = TargetEnemy(id);
         hero.approachX = enemy.homeX + 60;
         hero.approachY = enemy.homeY + 16;
     } else {
@@ -255,8 +247,8 @@ const char* GetTargetName(int targetId)
 {
     if (targetId == TargetIdParty) return "冒険者たち";
     if (targetId == TargetIdEnemies) return "テキ全員";
-    if (IsPartyId(targetId)) return Party[targetId].name;
-    if (IsEnemyId(targetId)) return Enemies[targetId - 5].name;
+    if (IsPartyTarget(targetId)) return Party[targetId].name;
+    if (IsEnemyTarget(targetId)) return TargetEnemy(targetId).name;
     return "何か攻撃対象";
 }
 
@@ -302,7 +294,7 @@ void PartyStrike(Combatant& hero, int targetId, int behead)
 void GrantFireSoul()
 {
     for (Combatant& hero : Party) {
-        if (hero.maxHp <= 0) continue;
+        if (!IsPresent(hero)) continue;
         hero.status[StatusFire] = 1;
         SpawnFloatText(hero.homeX + 16, hero.homeY + 32, ColourLightRed, "FireSoul!");
     }
@@ -311,14 +303,14 @@ void GrantFireSoul()
 void AddWardBonus()
 {
     for (Combatant& hero : Party) {
-        if (hero.maxHp > 0) hero.status[StatusWard] += 40;
+        if (IsPresent(hero)) hero.status[StatusWard] += 40;
     }
 }
 
 void PrepareAfterHeal()
 {
     for (Combatant& hero : Party) {
-        if (hero.maxHp > 0) hero.status[StatusAfterHeal] += 1;
+        if (IsPresent(hero)) hero.status[StatusAfterHeal] += 1;
     }
 }
 
@@ -335,7 +327,7 @@ void BuffParty(int stat, int amount)
         colour = ColourDarkRed;
     }
     for (Combatant& hero : Party) {
-        if (hero.maxHp <= 0) continue;
+        if (!IsPresent(hero)) continue;
         hero.statBonus[stat] += amount;
         SpawnFloatText(hero.x + 16, hero.y + 16, colour, text);
     }
@@ -344,7 +336,7 @@ void BuffParty(int stat, int amount)
 void StrikeAllEnemies(Combatant& caster, int effect)
 {
     for (Combatant& enemy : Enemies) {
-        if (enemy.hp <= 0) continue;
+        if (!Stands(enemy)) continue;
         if (effect == SkillExplode) {
             // Each enemy gets its own roll; the caster's raw Tec, bonuses aside.
             DamageEnemy(enemy, RollDice(8, 6) + caster.baseStats[StatTec] / 4 + 22);
@@ -357,6 +349,6 @@ void StrikeAllEnemies(Combatant& caster, int effect)
 void HealWholeParty()
 {
     for (Combatant& hero : Party) {
-        if (hero.maxHp > 0) HitOrHealMember(hero, 52, 1);
+        if (IsPresent(hero)) HitOrHealMember(hero, 52, 1);
     }
 }

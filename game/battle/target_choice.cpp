@@ -13,8 +13,7 @@
 
 namespace {
 
-constexpr int FirstEnemyId = 5;
-constexpr int LastEnemyId = 10;
+constexpr int LastEnemyTargetId = FirstEnemyTargetId + EnemySlotCount - 1;
 
 int WrapMember(int t)
 {
@@ -25,8 +24,8 @@ int WrapMember(int t)
 
 int WrapEnemyId(int t)
 {
-    if (t < FirstEnemyId) return LastEnemyId;
-    if (t > LastEnemyId) return FirstEnemyId;
+    if (t < FirstEnemyTargetId) return LastEnemyTargetId;
+    if (t > LastEnemyTargetId) return FirstEnemyTargetId;
     return t;
 }
 
@@ -37,7 +36,7 @@ void MoveToAlly(CommandSlot& slot, int step)
     const int dir = step < 0 ? -1 : 1;
     int t = WrapMember(slot.target + step);
     for (int tries = 0; tries < PartySize; ++tries) {
-        if (Party[t].maxHp > 0) {
+        if (IsPresent(Party[t])) {
             slot.target = t;
             return;
         }
@@ -50,7 +49,7 @@ void MoveToEnemy(CommandSlot& slot, int step)
     const int dir = step < 0 ? -1 : 1;
     int t = WrapEnemyId(slot.target + step);
     for (int tries = 0; tries < EnemySlotCount; ++tries) {
-        if (Enemies[t - FirstEnemyId].hp > 0) {
+        if (Stands(TargetEnemy(t))) {
             slot.target = t;
             return;
         }
@@ -60,20 +59,12 @@ void MoveToEnemy(CommandSlot& slot, int step)
 
 int TargetKindOf(const CommandSlot& slot)
 {
-    if (slot.commandCursor != 1) return TargetOneEnemy;
+    if (slot.commandCursor != CommandSkill) return TargetOneEnemy;
     const SkillEntry* skill = GetSlotSkill(Party[slot.member], slot.skillCursor);
     return skill != nullptr ? skill->targetKind : -1;
 }
 
 }  // namespace
-
-int NoEnemyAlive()
-{
-    for (const Combatant& e : Enemies) {
-        if (e.hp > 0) return 0;
-    }
-    return 1;
-}
 
 void MoveTargetCursor(CommandSlot& slot, int kind, int step)
 {
@@ -88,7 +79,7 @@ void MoveTargetCursor(CommandSlot& slot, int kind, int step)
         slot.target = TargetIdParty;
         break;
     case TargetOneEnemy:
-        if (!NoEnemyAlive()) MoveToEnemy(slot, step);
+        if (!AreEnemiesDefeated()) MoveToEnemy(slot, step);
         break;
     case TargetAllEnemies:
         slot.target = TargetIdEnemies;
@@ -128,7 +119,7 @@ void RunTargetPhase()
 
 void DrawTargetFrame(const Combatant& combatant)
 {
-    const int s = combatant.side == 1 ? 64 : 32;
+    const int s = combatant.side == SideEnemy ? 64 : 32;
     const int x = static_cast<int>(combatant.x);
     const int y = static_cast<int>(combatant.y);
     DrawRectBox(x - 1, y - 1, x + s + 2, y + s + 2, MakeColor(255, 255, 0), 0);
@@ -143,24 +134,24 @@ void DrawTargetPanel()
 
     if (target == TargetIdParty) {
         for (const Combatant& m : Party) {
-            if (m.maxHp > 0) DrawTargetFrame(m);
+            if (IsPresent(m)) DrawTargetFrame(m);
         }
     } else if (target == TargetIdEnemies) {
         for (const Combatant& e : Enemies) {
-            if (e.hp > 0) DrawTargetFrame(e);
+            if (Stands(e)) DrawTargetFrame(e);
         }
-    } else if (target >= FirstEnemyId && target <= LastEnemyId) {
-        const Combatant& e = Enemies[target - FirstEnemyId];
+    } else if (IsEnemyTarget(target)) {
+        const Combatant& e = TargetEnemy(target);
         DrawTargetFrame(e);
-        SelectTextColor(1);
+        SelectTextColor(ColourWhite);
         PutText(32, 200, e.name);
         // Enemy profiles are short; the bound keeps an odd long one inside the line.
         std::snprintf(line, sizeof line, "HP:%d/%d  %.200s", e.hp, e.maxHp, e.profile);
         PutText(32, 212, line);
-    } else if (target >= 0 && target < PartySize) {
+    } else if (IsPartyTarget(target)) {
         const Combatant& m = Party[target];
         DrawTargetFrame(m);
-        SelectTextColor(1);
+        SelectTextColor(ColourWhite);
         PutText(32, 200, m.name);
         std::snprintf(line, sizeof line, "HP:%d/%d", m.hp, m.maxHp);
         PutText(32, 212, line);

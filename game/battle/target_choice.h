@@ -6,6 +6,5 @@ struct Combatant;
 
 void RunTargetPhase();
 void MoveTargetCursor(CommandSlot& slot, int kind, int step);
-int NoEnemyAlive();
 void DrawTargetFrame(const Combatant& combatant);
 void DrawTargetPanel();

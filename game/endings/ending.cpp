@@ -69,7 +69,7 @@ void DrawEnding()
     const char* const* lines = EasyMode ? EasyEndingLines : EndingLines;
     int count = 0;
     for (; lines[count] != nullptr; ++count) {
-        SelectTextColor(1);
+        SelectTextColor(ColourWhite);
         const int y = static_cast<int>(240 + EndingScroll + LineSpacing * count);
         if (y >= VisibleTop && y <= VisibleBottom) PutTextCentered(160, y, lines[count]);
     }
@@ -77,14 +77,14 @@ void DrawEnding()
     // The credits come once the whole text has risen out of sight.
     if (-(LineSpacing * count + 260) > EndingScroll) {
         for (int j = 0; CreditLines[j] != nullptr; ++j) {
-            SelectTextColor(1);
+            SelectTextColor(ColourWhite);
             PutTextCentered(160, 93 + LineSpacing * j, CreditLines[j]);
         }
     }
 
     for (int j = 0; j < PartySize; ++j) {
         const Combatant& m = Party[j];
-        if (m.maxHp == 0) continue;
+        if (!IsPresent(m)) continue;
         DrawGraphAt(32 * j + 16, 192, PartyTiles[m.tile], 1);
     }
 }

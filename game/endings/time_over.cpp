@@ -1,5 +1,6 @@
 #include "game/endings/time_over.h"
 
+#include "frame/text.h"
 #include "frame/buttons.h"
 #include "frame/message_log.h"
 #include "game/battle/battle_draw.h"
@@ -16,9 +17,9 @@ constexpr int ReturnAfter = 100;   // X is heeded once the counter is past this
 void UpdateTimeOver()
 {
     ++SceneFrames;
-    if (SceneFrames == 3) PushMessageColored(12, "時間はきてしまった");
-    if (SceneFrames == 24) PushMessageColored(12, "大破滅の魔法は発動し");
-    if (SceneFrames == 50) PushMessageColored(12, "世界はマジ滅びた");
+    if (SceneFrames == 3) PushMessageColored(ColourLightRed, "時間はきてしまった");
+    if (SceneFrames == 24) PushMessageColored(ColourLightRed, "大破滅の魔法は発動し");
+    if (SceneFrames == 50) PushMessageColored(ColourLightRed, "世界はマジ滅びた");
     UpdateMessages();
     if (SceneFrames > ReturnAfter && Buttons[ButtonX].pressed) EnterScene(SceneTitle);
 }

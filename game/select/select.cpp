@@ -45,7 +45,7 @@ int FindIconAt(int x, int y)
 void LeaveForBattle(bool automatic)
 {
     // Nobody chosen: the party goes in as one fighter.
-    if (Party[0].maxHp <= 0) InitPartyRecord(ClassTable[ClassFighter], Party[0]);
+    if (!IsPresent(Party[0])) InitPartyRecord(ClassTable[ClassFighter], Party[0]);
     if (automatic) PushMessage("10秒経ったのでもう始まります");
     StartBattle();
 }
@@ -75,16 +75,16 @@ void ClickSelectIcon()
     // Any chosen icon empties the whole party; so a class is never in it twice.
     if (SelectChosen[icon] != 0) {
         ResetParty();
-        PushMessageColored(14, "リセットされた");
+        PushMessageColored(ColourCyan, "リセットされた");
         PlaySoundId(SoundConfirm);
         return;
     }
 
     for (int j = 0; j < PartySize; ++j) {
-        if (Party[j].maxHp != 0) continue;
+        if (IsPresent(Party[j])) continue;
         InitPartyRecord(ClassTable[icon], Party[j]);
         SelectChosen[icon] = 1;
-        PushMessageColored(14, "選んだ");
+        PushMessageColored(ColourCyan, "選んだ");
         PlaySoundId(SoundConfirm);
         return;
     }
@@ -94,7 +94,7 @@ void ClickSelectIcon()
 void UpdateSelect()
 {
     if (FrameCount == 0) {
-        PushMessageColored(11, EasyMode == 1 ? "ゆとりモードへようこそ！" : "ようこそ、勇敢なる者よ！");
+        PushMessageColored(ColourYellow, EasyMode == 1 ? "ゆとりモードへようこそ！" : "ようこそ、勇敢なる者よ！");
     }
     ++FrameCount;
 
@@ -124,7 +124,7 @@ void UpdateSelect()
     const bool autoStart = EasyMode == 0 && FrameCount == AutoStartFrame;
 
     if (Buttons[ButtonX].pressed) {
-        SpawnFloatText(SelectCursorX, SelectCursorY, 1, "Click");
+        SpawnFloatText(SelectCursorX, SelectCursorY, ColourWhite, "Click");
         ClickSelectIcon();
     } else if (Buttons[ButtonC].pressed || autoStart) {
         LeaveForBattle(autoStart);
@@ -137,16 +137,16 @@ void DrawSelect()
 {
     DrawStars();
 
-    SelectTextColor(1);
+    SelectTextColor(ColourWhite);
     PutTextCentered(160, 4, "*Select your characters!*");
-    if (Party[0].maxHp > 0) {
-        if (Party[4].maxHp > 0) SelectTextColor(11);   // yellow once the party is full
+    if (IsPresent(Party[0])) {
+        if (IsPresent(Party[PartySize - 1])) SelectTextColor(ColourYellow);   // yellow once the party is full
         PutTextCentered(160, 47, "Press C to start game");
     }
-    SelectTextColor(1);
+    SelectTextColor(ColourWhite);
 
     for (int j = 0; j < PartySize; ++j) {
-        if (Party[j].maxHp != 0) DrawGraphAt(16 + 32 * j, 16, PartyTiles[Party[j].tile], 1);
+        if (IsPresent(Party[j])) DrawGraphAt(16 + 32 * j, 16, PartyTiles[Party[j].tile], 1);
     }
     for (int i = 0; i < ClassCount; ++i) {
         const int tile = SelectChosen[i] ? ChosenMarkTile : ClassTable[i].tile;
@@ -171,7 +171,7 @@ void DrawSelect()
             std::snprintf(stats, sizeof stats, "HP:%d Atk:%d Def:%d Agi:%d Tec:%d", row.hp, row.stats[0],
                           row.stats[1], row.stats[2], row.stats[3]);
         }
-        SelectTextColor(1);
+        SelectTextColor(ColourWhite);
         PutText(16, 160, name);
         if (stats[0] != '\0') PutText(16, 180, stats);
         PutTextWrapped(16, 200, 56, text);

@@ -16,11 +16,11 @@ void UpdateTitle()
 
 void DrawTitle()
 {
-    SelectTextColor(1);
+    SelectTextColor(ColourWhite);
     PutTextCentered(160, 100, "Quorvane");
     PutTextCentered(160, 200, "Press X to Start");
-    SelectTextColor(6);
+    SelectTextColor(ColourBlue);
     PutText(0, 220, "'A' for Yutori");
-    SelectTextColor(1);
+    SelectTextColor(ColourWhite);
     PutTextCentered(160, 220, "(C) 2026 Quorvane team");
 }

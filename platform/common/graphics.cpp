@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/common/sjis.h"
+#include "platform/kit.h"
 
 namespace kitcore {
 
@@ -17,7 +18,7 @@ struct GraphicsState {
     int screenH = 480;
     Image back;
     std::vector<std::unique_ptr<Image>> images;   // handle = index + 1
-    int target = -2;
+    int target = BackBuffer;
     bool drawable = false;
     bool hasKey = false;
     int keyR = 0, keyG = 0, keyB = 0;
@@ -177,8 +178,8 @@ Image* FindImage(int handle) {
 }
 
 int SelectTarget(int handle) {
-    if (handle == -2) {
-        G().target = -2;
+    if (handle == BackBuffer) {
+        G().target = BackBuffer;
         return 0;
     }
     Image* img = FindImage(handle);
@@ -188,7 +189,7 @@ int SelectTarget(int handle) {
 }
 
 Image* Target() {
-    if (G().target == -2) return &BackBufferImage();
+    if (G().target == BackBuffer) return &BackBufferImage();
     return FindImage(G().target);
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/kit.h"
+
 namespace kitcore {
 
 namespace {
@@ -11,14 +13,14 @@ Blend gBlend;
 
 inline uint16_t Mix(uint16_t dst, uint16_t src, const Blend& b) {
     switch (b.mode) {
-    case 1: {
+    case BlendAlpha: {
         int f = b.factor, g = 255 - f;
         int r = (Red8(src) * f) / 255 + (Red8(dst) * g) / 255;
         int gr = (Green8(src) * f) / 255 + (Green8(dst) * g) / 255;
         int bl = (Blue8(src) * f) / 255 + (Blue8(dst) * g) / 255;
         return Pack565(r, gr, bl);
     }
-    case 2: {
+    case BlendAdd: {
         int f = b.factor;
         int r = std::min(255, Red8(dst) + (Red8(src) * f) / 255);
         int gr = std::min(255, Green8(dst) + (Green8(src) * f) / 255);
@@ -32,17 +34,16 @@ inline uint16_t Mix(uint16_t dst, uint16_t src, const Blend& b) {
 
 // Writes one pixel under the current blend; the caller has clipped.
 inline void Put(uint16_t& d, uint16_t s, const Blend& b) {
-    d = b.mode == 0 ? s : Mix(d, s, b);
+    d = b.mode == BlendNormal ? s : Mix(d, s, b);
 }
 
 }  // namespace
 
 void SetBlend(int mode, int factor) {
-    gBlend.mode = (mode == 1 || mode == 2) ? mode : 0;
+    gBlend.mode = (mode == BlendAlpha || mode == BlendAdd) ? mode : BlendNormal;
     gBlend.factor = std::clamp(factor, 0, 255);
 }
 
-const Blend& CurrentBlend() { return gBlend; }
 
 void Clear(Image& dst) { std::fill(dst.px.begin(), dst.px.end(), uint16_t{0}); }
 
@@ -60,7 +61,7 @@ void FillBox(Image& dst, int x1, int y1, int x2, int y2, uint16_t colour) {
     const Blend b = gBlend;
     for (int y = y1; y < y2; ++y) {
         uint16_t* row = &dst.px[static_cast<size_t>(y) * dst.width];
-        if (b.mode == 0) {
+        if (b.mode == BlendNormal) {
             std::fill(row + x1, row + x2, colour);
         } else {
             for (int x = x1; x < x2; ++x) Put(row[x], colour, b);
@@ -88,7 +89,7 @@ void Blit(Image& dst, int x, int y, const Image& src, bool transparent) {
     for (int sy = sy0; sy < sy1; ++sy) {
         const size_t srow = static_cast<size_t>(sy) * src.width;
         uint16_t* drow = &dst.px[static_cast<size_t>(y + sy) * dst.width + x];
-        if (!skip && b.mode == 0) {
+        if (!skip && b.mode == BlendNormal) {
             std::copy(&src.px[srow + sx0], &src.px[srow + sx1], drow + sx0);
             continue;
         }

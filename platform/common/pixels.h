@@ -26,12 +26,11 @@ inline int Blue8(uint16_t c) { int v = c & 31; return (v << 3) | (v >> 2); }
 
 // How new pixels meet the old ones.
 struct Blend {
-    int mode = 0;     // 0 copy, 1 alpha, 2 add
+    int mode = 0;     // a BlendMode of the kit
     int factor = 255; // 0..255
 };
 
 void SetBlend(int mode, int factor);
-const Blend& CurrentBlend();
 
 // Every draw clips to the target.
 void Clear(Image& dst);

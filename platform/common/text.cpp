@@ -207,9 +207,5 @@ void DrawText(Image& dst, int x, int y, const char* sjis, uint16_t colour) {
     if (!t.mask.empty()) PaintMask(dst, x, y, t.maskW, t.maskH, t.mask.data(), colour);
 }
 
-std::string FontFile() {
-    Font();
-    return F().file;
-}
 
 }  // namespace kitcore

@@ -21,7 +21,4 @@ int TextWidth(const char* sjis, int length);
 const std::string& TextUtf8(const char* sjis);
 void DrawText(Image& dst, int x, int y, const char* sjis, uint16_t colour);
 
-// The file the font came from ("" before the first text or without a font).
-std::string FontFile();
-
 }  // namespace kitcore

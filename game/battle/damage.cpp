@@ -27,6 +27,20 @@ void SpawnOutlinedNumber(const Combatant& enemy, int colour, const char* text)
 
 }  // namespace
 
+bool RollHit(const Combatant& attacker, const Combatant& defender)
+{
+    const uint32_t attackRoll = SfmtNext32() % static_cast<uint32_t>(GetEffectiveStat(attacker, StatAgi) + 120);
+    const uint32_t dodgeRoll = SfmtNext32() % static_cast<uint32_t>(GetEffectiveStat(defender, StatAgi) / 2 + 1);
+    return attackRoll > dodgeRoll;
+}
+
+int RollBlowDamage(const Combatant& attacker, const Combatant& defender)
+{
+    const int damageRoll = static_cast<int>(SfmtNext32() % 6u);
+    const int damage = GetEffectiveStat(attacker, StatAtk) + damageRoll + 1 - GetEffectiveStat(defender, StatDef) / 4;
+    return damage < 1 ? 1 : damage;
+}
+
 void HitOrHealMember(Combatant& member, int amount, int heal)
 {
     const int hpBefore = member.hp;

@@ -184,13 +184,8 @@ void EnemyStrike(Combatant& enemy)
         return;
     }
 
-    const uint32_t h1 = SfmtNext32() % static_cast<uint32_t>(GetEffectiveStat(enemy, StatAgi) + 120);
-    const uint32_t h2 = SfmtNext32() % static_cast<uint32_t>(GetEffectiveStat(*target, StatAgi) / 2 + 1);
-    if (h1 > h2) {
-        const int roll = static_cast<int>(SfmtNext32() % 6u);
-        int damage = GetEffectiveStat(enemy, StatAtk) + roll + 1 - GetEffectiveStat(*target, StatDef) / 4;
-        if (damage < 1) damage = 1;
-        HitOrHealMember(*target, damage, 0);
+    if (RollHit(enemy, *target)) {
+        HitOrHealMember(*target, RollBlowDamage(enemy, *target), 0);
         target->shakeTimer = 20;
     } else {
         HitOrHealMember(*target, -1, 0);

@@ -258,30 +258,20 @@ void PartyStrike(Combatant& hero, int targetId, int behead)
     if (e < 0) return;   // never asked for: attacks always name an enemy
     Combatant& enemy = Enemies[e];
 
-    const uint32_t agiHero = static_cast<uint32_t>(GetEffectiveStat(hero, StatAgi));
-    const uint32_t agiEnemy = static_cast<uint32_t>(GetEffectiveStat(enemy, StatAgi));
-    const uint32_t r1 = SfmtNext32();
-    const uint32_t h1 = r1 % (agiHero + 120);
-    const uint32_t r2 = SfmtNext32();
-    const uint32_t h2 = r2 % (agiEnemy / 2 + 1);
-
-    if (h1 <= h2) {
+    if (!RollHit(hero, enemy)) {
         SpawnFloatText(enemy.x + 32, enemy.y + 40, ColourWhite, "miss!");
         return;
     }
 
-    const uint32_t r3 = SfmtNext32();
-    int damage = GetEffectiveStat(hero, StatAtk) + static_cast<int>(r3 % 6) + 1 - GetEffectiveStat(enemy, StatDef) / 4;
-    if (damage < 1) damage = 1;
-
+    int damage = RollBlowDamage(hero, enemy);
     if (hero.status[StatusFire] > 0) {
         PushMessageColored(ColourOrange, "ファイア！");
-        const uint32_t r4 = SfmtNext32();
-        damage += static_cast<int>(r4 % 50) + 56;
+        const uint32_t fireRoll = SfmtNext32();
+        damage += static_cast<int>(fireRoll % 50) + 56;
     }
     if (behead == 1) {
-        const uint32_t r5 = SfmtNext32();
-        if (r5 % 8 != 0) {
+        const uint32_t beheadRoll = SfmtNext32();
+        if (beheadRoll % 8 != 0) {
             PushMessageColored(ColourLightRed, "首を切り落とした！");
             damage = 9994;
         } else {

@@ -19,14 +19,6 @@ constexpr double ParticleDrag = 0.96;
 constexpr double TextDrag = 0.91;
 constexpr double TextRiseSpeed = -4.0;
 constexpr double TwoPi = 6.283185307179586;
-}  // namespace
-
-int LoadParticleImage()
-{
-    ParticleSprite = ParticleImage{};
-    ParticleSprite.handle = LoadGraphFile("bmpaa.png", 0);
-    return ParticleSprite.handle == -1 ? 0 : 1;
-}
 
 Effect* TakeFreeEffect()
 {
@@ -55,6 +47,54 @@ Effect* CreateEffect()
     effect->alive = 1;
     PushEffectNode(effect);
     return effect;
+}
+
+void UpdateEffect(Effect* effect)
+{
+    if (effect->kind == EffectText) {
+        effect->vy = effect->vy * TextDrag;
+        effect->x += effect->vx;
+        effect->y += effect->vy;
+        ++effect->age;
+        if (effect->age >= TextLife) {
+            effect->alive = 0;
+        }
+    } else {
+        effect->speed = effect->speed * ParticleDrag;
+        effect->vx = std::cos(effect->angle) * effect->speed;
+        effect->vy = std::sin(effect->angle) * effect->speed;
+        effect->x += effect->vx;
+        effect->y += effect->vy;
+        ++effect->age;
+        if (effect->age >= ParticleLife) {
+            effect->alive = 0;
+        }
+    }
+}
+
+void PruneEffects()
+{
+    Effect* before = &EffectList;
+    Effect* effect = EffectList.next;
+    while (effect != nullptr) {
+        Effect* next = effect->next;
+        if (effect->alive == 0) {
+            before->next = next;
+            effect->used = 0;
+        } else {
+            before = effect;
+        }
+        effect = next;
+    }
+}
+
+}  // namespace
+
+int LoadParticleImage()
+{
+    ParticleSprite = ParticleImage{};
+    ParticleSprite.handle = LoadGraphFile("bmpaa.png", 0);
+    return ParticleSprite.handle == -1 ? 0 : 1;
 }
 
 void SpawnParticle(double x, double y, double speed, double angle, double size)
@@ -100,45 +140,6 @@ void SpawnSparkle(double x, double y)
     const double angle = TwoPi * u2;
     const double size = 3.0 * u3 + 10.0;
     SpawnParticle(x, y, speed, angle, size);
-}
-
-void UpdateEffect(Effect* effect)
-{
-    if (effect->kind == EffectText) {
-        effect->vy = effect->vy * TextDrag;
-        effect->x += effect->vx;
-        effect->y += effect->vy;
-        ++effect->age;
-        if (effect->age >= TextLife) {
-            effect->alive = 0;
-        }
-    } else {
-        effect->speed = effect->speed * ParticleDrag;
-        effect->vx = std::cos(effect->angle) * effect->speed;
-        effect->vy = std::sin(effect->angle) * effect->speed;
-        effect->x += effect->vx;
-        effect->y += effect->vy;
-        ++effect->age;
-        if (effect->age >= ParticleLife) {
-            effect->alive = 0;
-        }
-    }
-}
-
-void PruneEffects()
-{
-    Effect* before = &EffectList;
-    Effect* effect = EffectList.next;
-    while (effect != nullptr) {
-        Effect* next = effect->next;
-        if (effect->alive == 0) {
-            before->next = next;
-            effect->used = 0;
-        } else {
-            before = effect;
-        }
-        effect = next;
-    }
 }
 
 void UpdateEffects()

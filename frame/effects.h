@@ -37,11 +37,6 @@ void SpawnSparkle(double x, double y);
 void UpdateEffects();
 void DrawEffects();
 
-Effect* TakeFreeEffect();
-Effect* CreateEffect();
-void PushEffectNode(Effect* effect);
-void UpdateEffect(Effect* effect);
-void PruneEffects();
 void DrawEffect(const Effect* effect);
 
 void ResetEffectsState();

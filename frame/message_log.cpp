@@ -22,13 +22,6 @@ constexpr int MessageFormatBufferSize = 1024;
 constexpr int LogShadowDx[4] = {-1, 1, 0, 0};
 constexpr int LogShadowDy[4] = {0, 0, -1, 1};
 
-}  // namespace
-
-void ClearMessages()
-{
-    std::memset(MessageLog, 0, sizeof MessageLog);
-}
-
 MessageLine* TakeFreeMessageLine()
 {
     for (MessageLine& line : MessageLog) {
@@ -40,6 +33,22 @@ MessageLine* TakeFreeMessageLine()
     return nullptr;
 }
 
+void ShiftMessages(double d)
+{
+    for (MessageLine& line : MessageLog) {
+        if (line.used != 0) {
+            line.y -= d;
+        }
+    }
+}
+
+}  // namespace
+
+void ClearMessages()
+{
+    std::memset(MessageLog, 0, sizeof MessageLog);
+}
+
 double GetLowestMessageY()
 {
     double lowest = 0.0;
@@ -49,15 +58,6 @@ double GetLowestMessageY()
         }
     }
     return lowest;
-}
-
-void ShiftMessages(double d)
-{
-    for (MessageLine& line : MessageLog) {
-        if (line.used != 0) {
-            line.y -= d;
-        }
-    }
 }
 
 void PushMessageColored(int colour, const char* text)

@@ -21,9 +21,7 @@ void PushMessageFormat(const char* format, ...) __attribute__((format(printf, 1,
 void UpdateMessages();
 void DrawMessages();
 
-MessageLine* TakeFreeMessageLine();
 double GetLowestMessageY();
-void ShiftMessages(double d);
 
 // Called for every line that is actually added (the runner's trace).
 using MessagePushHookFn = void (*)(int colour, const char* text);

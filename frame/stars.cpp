@@ -13,7 +13,6 @@ namespace {
 constexpr double StarSpawnY = 241.0;   // just below the screen
 constexpr double StarTopLimit = -16.0;
 constexpr int StarWarmUpSteps = 1000;
-}  // namespace
 
 Star* TakeFreeStar()
 {
@@ -29,6 +28,8 @@ Star* TakeFreeStar()
     }
     return nullptr;
 }
+
+}  // namespace
 
 // The draws come in a fixed order: spawn test, x, speed, blue, green.
 void UpdateStars()

@@ -17,6 +17,5 @@ extern int32_t StarFrames;
 void ResetStars();
 void UpdateStars();
 void DrawStars();
-Star* TakeFreeStar();
 
 void ResetStarsState();

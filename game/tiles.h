@@ -3,9 +3,10 @@
 #pragma once
 
 constexpr int TileSlotCount = 200;
+constexpr int PartyTileSlots = 20;
 extern int TileHandles[TileSlotCount];
 inline int* const PartyTiles = TileHandles;
-inline int* const EnemyTiles = TileHandles + 20;
+inline int* const EnemyTiles = TileHandles + PartyTileSlots;
 
 // Party tiles besides the class portraits 0-7 (a combatant's tile index).
 constexpr int CursorTile = 10;

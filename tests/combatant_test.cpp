@@ -57,7 +57,7 @@ TEST_F(CombatantTest, GrantClassSkillsClearsOnlyTheUsedFlags)
     EXPECT_EQ(hero.skills[1].usesLeft, 2);
     // A free slot still names its old skill for GetSlotSkill, but not for FindSlotSkill.
     EXPECT_EQ(FindSlotSkill(hero, 1), nullptr);
-    EXPECT_EQ(GetSlotSkill(hero, 1), &SkillTable[SkillWardSong]);
+    EXPECT_EQ(&GetSlotSkill(hero, 1), &SkillTable[SkillWardSong]);
     EXPECT_EQ(FindSlotSkill(hero, 0), &SkillTable[SkillBehead]);
 }
 
@@ -83,7 +83,7 @@ TEST_F(CombatantTest, FreshRecordSlotResolvesToRowZero)
 {
     Combatant hero{};
     EXPECT_EQ(FindSlotSkill(hero, 0), nullptr);
-    EXPECT_EQ(GetSlotSkill(hero, 0), &SkillTable[0]);
+    EXPECT_EQ(&GetSlotSkill(hero, 0), &SkillTable[0]);
     EXPECT_EQ(CountSkills(hero), 0);
 }
 

@@ -17,6 +17,39 @@ const SkillEntry* SkillOfMemberSlot(int member)
     return FindSlotSkill(Party[member], ActionSlots[member].skillSlot);
 }
 
+void ApplyChainFollow()
+{
+    int leader = -1;
+    for (int i = 0; i < PartySize && leader < 0; ++i) {
+        if (!IsPresent(Party[i]) || ActionSlots[i].kind != ActionSkill) continue;
+        const SkillEntry* skill = SkillOfMemberSlot(i);
+        if (skill != nullptr && (skill->chainFlags & ChainSkillBit) != 0) leader = i;
+    }
+    if (leader < 0) return;
+
+    for (int i = 0; i < PartySize; ++i) {
+        if (i == leader || !IsPresent(Party[i])) continue;
+        ActionSlots[i].kind = ActionChainFollow;
+        ActionSlots[i].skillSlot = 0;
+        ActionSlots[i].target = 0;
+    }
+}
+
+void SetRoundStances()
+{
+    for (int i = 0; i < PartySize; ++i) {
+        Combatant& m = Party[i];
+        if (!IsPresent(m)) continue;
+        m.status[StatusParry] = 0;
+        m.status[StatusGuard] = 0;
+        if (ActionSlots[i].kind == ActionGuard) m.status[StatusGuard] = 1;
+        if (ActionSlots[i].kind == ActionSkill) {
+            const SkillEntry* skill = SkillOfMemberSlot(i);
+            if (skill != nullptr && skill->effect == SkillParry) m.status[StatusParry] = 1;
+        }
+    }
+}
+
 }  // namespace
 
 void BuildActionOrder()
@@ -70,39 +103,6 @@ void BuildActionOrder()
     ApplyChainFollow();
     SetRoundStances();
     SortByInitiative();
-}
-
-void ApplyChainFollow()
-{
-    int leader = -1;
-    for (int i = 0; i < PartySize && leader < 0; ++i) {
-        if (!IsPresent(Party[i]) || ActionSlots[i].kind != ActionSkill) continue;
-        const SkillEntry* skill = SkillOfMemberSlot(i);
-        if (skill != nullptr && (skill->chainFlags & ChainSkillBit) != 0) leader = i;
-    }
-    if (leader < 0) return;
-
-    for (int i = 0; i < PartySize; ++i) {
-        if (i == leader || !IsPresent(Party[i])) continue;
-        ActionSlots[i].kind = ActionChainFollow;
-        ActionSlots[i].skillSlot = 0;
-        ActionSlots[i].target = 0;
-    }
-}
-
-void SetRoundStances()
-{
-    for (int i = 0; i < PartySize; ++i) {
-        Combatant& m = Party[i];
-        if (!IsPresent(m)) continue;
-        m.status[StatusParry] = 0;
-        m.status[StatusGuard] = 0;
-        if (ActionSlots[i].kind == ActionGuard) m.status[StatusGuard] = 1;
-        if (ActionSlots[i].kind == ActionSkill) {
-            const SkillEntry* skill = SkillOfMemberSlot(i);
-            if (skill != nullptr && skill->effect == SkillParry) m.status[StatusParry] = 1;
-        }
-    }
 }
 
 void SortByInitiative()

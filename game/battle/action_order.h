@@ -30,8 +30,6 @@ constexpr int ActionSlotCount = 40;
 extern ActionSlot ActionSlots[ActionSlotCount];
 
 void BuildActionOrder();
-void ApplyChainFollow();
-void SetRoundStances();
 void SortByInitiative();
 ActionSlot* NextPendingAction();
 

@@ -47,8 +47,7 @@ const char* CommandEchoName(const CommandSlot& slot)
 {
     if (slot.commandCursor == CommandSkill) {
         if (slot.member < 0 || slot.member >= PartySize) return nullptr;
-        const SkillEntry* skill = GetSlotSkill(Party[slot.member], slot.skillCursor);
-        return skill ? skill->name : nullptr;
+        return GetSlotSkill(Party[slot.member], slot.skillCursor).name;
     }
     if (slot.commandCursor < CommandAttack || slot.commandCursor > CommandGuard) return nullptr;
     return CommandNames[slot.commandCursor];

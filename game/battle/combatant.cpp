@@ -135,9 +135,9 @@ const SkillEntry* FindSlotSkill(const Combatant& record, int slot)
     return &SkillTable[record.skills[slot].skillId];
 }
 
-const SkillEntry* GetSlotSkill(const Combatant& record, int slot)
+const SkillEntry& GetSlotSkill(const Combatant& record, int slot)
 {
-    return &SkillTable[record.skills[slot].skillId];
+    return SkillTable[record.skills[slot].skillId];
 }
 
 int CountSkills(const Combatant& record)

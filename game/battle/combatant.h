@@ -74,7 +74,8 @@ void GiveSkill(Combatant& record, int skill);
 int GetEffectiveStat(const Combatant& record, int stat);
 bool IsPartyEmpty();
 const SkillEntry* FindSlotSkill(const Combatant& record, int slot);   // null for a free slot
-const SkillEntry* GetSlotSkill(const Combatant& record, int slot);
+// The slot's skill even when the slot is free: its old id stays.
+const SkillEntry& GetSlotSkill(const Combatant& record, int slot);
 int CountSkills(const Combatant& record);
 void FormatStatusLine(char* out, const Combatant& record);            // out holds at least 57 bytes
 

@@ -185,7 +185,7 @@ void DrawCommandWindow()
     DrawRectBox(94, 38, 288, 120, MakeColor(64, 64, 255), 1);
     SetBlendMode(BlendNormal, 0);
 
-    if (hero.tile >= 0 && hero.tile < 20) DrawGraphAt(96, 40, PartyTiles[hero.tile], 1);
+    if (hero.tile >= 0 && hero.tile < PartyTileSlots) DrawGraphAt(96, 40, PartyTiles[hero.tile], 1);
 
     SelectTextColor(ColourWhite);
     PutTextCentered(160, 40, hero.name);

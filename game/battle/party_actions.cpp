@@ -29,6 +29,36 @@ struct ActionTiming {
     int end;
 };
 
+void GrantFireSoul()
+{
+    for (Combatant& hero : Party) {
+        if (!IsPresent(hero)) continue;
+        hero.status[StatusFire] = 1;
+        SpawnFloatText(hero.homeX + 16, hero.homeY + 32, ColourLightRed, "FireSoul!");
+    }
+}
+
+void AddWardBonus()
+{
+    for (Combatant& hero : Party) {
+        if (IsPresent(hero)) hero.status[StatusWard] += 40;
+    }
+}
+
+void PrepareAfterHeal()
+{
+    for (Combatant& hero : Party) {
+        if (IsPresent(hero)) hero.status[StatusAfterHeal] += 1;
+    }
+}
+
+void HealWholeParty()
+{
+    for (Combatant& hero : Party) {
+        if (IsPresent(hero)) HitOrHealMember(hero, 52, 1);
+    }
+}
+
 void RunSkillOpening(ActionSlot& slot, Combatant& hero)
 {
     if (slot.skillSlot >= 0 && slot.skillSlot < SkillSlotCount) {
@@ -281,29 +311,6 @@ void PartyStrike(Combatant& hero, int targetId, int behead)
     DamageEnemy(enemy, damage);
 }
 
-void GrantFireSoul()
-{
-    for (Combatant& hero : Party) {
-        if (!IsPresent(hero)) continue;
-        hero.status[StatusFire] = 1;
-        SpawnFloatText(hero.homeX + 16, hero.homeY + 32, ColourLightRed, "FireSoul!");
-    }
-}
-
-void AddWardBonus()
-{
-    for (Combatant& hero : Party) {
-        if (IsPresent(hero)) hero.status[StatusWard] += 40;
-    }
-}
-
-void PrepareAfterHeal()
-{
-    for (Combatant& hero : Party) {
-        if (IsPresent(hero)) hero.status[StatusAfterHeal] += 1;
-    }
-}
-
 void BuffParty(int stat, int amount)
 {
     if (amount == 0 || stat < 0 || stat > 3) return;
@@ -333,12 +340,5 @@ void StrikeAllEnemies(Combatant& caster, int effect)
         } else if (effect == SkillEfb) {
             DamageEnemy(enemy, 9999);
         }
-    }
-}
-
-void HealWholeParty()
-{
-    for (Combatant& hero : Party) {
-        if (IsPresent(hero)) HitOrHealMember(hero, 52, 1);
     }
 }

@@ -1,7 +1,7 @@
 #include "game/battle/tables.h"
 
 // Rows 0-7 are the select icons; row 8 only fills the table out and is never read.
-const UnitTemplate ClassTable[9] = {
+const UnitTemplate ClassTable[ClassCount + 1] = {
     {"ファイター", 0, ClassFighter, 140, {92, 50, 55, 20},
      "戦士。名前はキバンドル。頑丈さと武器で殴ることには定評がある。好きな食べ物は牛乳とほうれん草とエビマカロニグラタン。"},
     {"パラディン", 1, ClassPaladin, 160, {80, 60, 50, 40},
@@ -22,7 +22,7 @@ const UnitTemplate ClassTable[9] = {
 };
 
 // Row 7 is a full enemy that no wave or summon brings in; row 8 is filler.
-const UnitTemplate EnemyTable[9] = {
+const UnitTemplate EnemyTable[EnemyKindCount + 1] = {
     {"風のロスカナ", 0, EnemyWind, 200, {33, 40, 88, 70}, "好きな食べ物は栗ごはん。"},
     {"炎のゲヘナ", 1, EnemyFire, 250, {60, 30, 20, 50}, "好きな食べ物は少女。"},
     {"水のミリアティ", 2, EnemyWater, 300, {20, 30, 50, 40}, "好きな食べ物はクラゲ。"},

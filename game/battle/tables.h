@@ -39,6 +39,7 @@ enum EnemyKind {
     EnemyWind = 0, EnemyFire, EnemyWater, EnemyEarth,
     EnemyDemonKing, EnemyTentacle, EnemyDestroyer, EnemyGolem,
 };
+constexpr int EnemyKindCount = 8;
 
 enum SkillId {
     SkillHeal = 0, SkillWideHeal, SkillAfterHeal, SkillIceWind, SkillExplode,
@@ -48,8 +49,9 @@ enum SkillId {
 constexpr int SkillCount = 15;
 constexpr int ChainSkillBit = 2;
 
-extern const UnitTemplate ClassTable[9];
-extern const UnitTemplate EnemyTable[9];
+// Each table ends with one filler row that nothing reads.
+extern const UnitTemplate ClassTable[ClassCount + 1];
+extern const UnitTemplate EnemyTable[EnemyKindCount + 1];
 extern const SkillEntry SkillTable[SkillCount];
 extern const char* const CommandNames[4];   // ends with a null entry
 extern const char* const StatusNames[8];    // ends with a null entry

@@ -60,8 +60,7 @@ void MoveToEnemy(CommandSlot& slot, int step)
 int TargetKindOf(const CommandSlot& slot)
 {
     if (slot.commandCursor != CommandSkill) return TargetOneEnemy;
-    const SkillEntry* skill = GetSlotSkill(Party[slot.member], slot.skillCursor);
-    return skill != nullptr ? skill->targetKind : -1;
+    return GetSlotSkill(Party[slot.member], slot.skillCursor).targetKind;
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include "frame/message_log.h"
 
 int32_t WaveNumber = 0;
-const double EnemyHomeX[6] = {96, 96, 32, 32, 0, 0};
-const double EnemyHomeY[6] = {32, 112, 32, 112, 32, 96};
+const double EnemyHomeX[EnemySlotCount] = {96, 96, 32, 32, 0, 0};
+const double EnemyHomeY[EnemySlotCount] = {32, 112, 32, 112, 32, 96};
 
 namespace {
 

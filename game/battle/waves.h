@@ -3,9 +3,11 @@
 
 #include <cstdint>
 
+#include "game/battle/combatant.h"
+
 extern int32_t WaveNumber;
-extern const double EnemyHomeX[6];
-extern const double EnemyHomeY[6];
+extern const double EnemyHomeX[EnemySlotCount];
+extern const double EnemyHomeY[EnemySlotCount];
 
 void SpawnWave(int wave);
 

@@ -17,9 +17,9 @@
 #include "game/tiles.h"
 #include "platform/kit.h"
 
-int32_t SelectIconX[8];
-int32_t SelectIconY[8];
-int32_t SelectChosen[8];
+int32_t SelectIconX[ClassCount];
+int32_t SelectIconY[ClassCount];
+int32_t SelectChosen[ClassCount];
 // The first visit opens with the cursor on the fighter's icon.
 int32_t SelectCursorX = 32;
 int32_t SelectCursorY = 64;
@@ -50,23 +50,6 @@ void LeaveForBattle(bool automatic)
     StartBattle();
 }
 
-}  // namespace
-
-void ResetParty()
-{
-    std::memset(Party, 0, sizeof Party);
-    for (int i = 0; i < PartySize; ++i) {
-        Party[i].homeX = 224 + 4 * i;
-        Party[i].homeY = 32 + 40 * i;
-        Party[i].y = 240;   // x stays 0 until the hero is filled
-    }
-    for (int i = 0; i < ClassCount; ++i) {
-        SelectIconX[i] = 32 + 64 * (i % 4);
-        SelectIconY[i] = 64 + 32 * (i / 4);
-        SelectChosen[i] = 0;
-    }
-}
-
 void ClickSelectIcon()
 {
     const int icon = FindIconAt(SelectCursorX, SelectCursorY);
@@ -89,6 +72,23 @@ void ClickSelectIcon()
         return;
     }
     // A full party takes nobody more, silently.
+}
+
+}  // namespace
+
+void ResetParty()
+{
+    std::memset(Party, 0, sizeof Party);
+    for (int i = 0; i < PartySize; ++i) {
+        Party[i].homeX = 224 + 4 * i;
+        Party[i].homeY = 32 + 40 * i;
+        Party[i].y = 240;   // x stays 0 until the hero is filled
+    }
+    for (int i = 0; i < ClassCount; ++i) {
+        SelectIconX[i] = 32 + 64 * (i % 4);
+        SelectIconY[i] = 64 + 32 * (i / 4);
+        SelectChosen[i] = 0;
+    }
 }
 
 void UpdateSelect()

@@ -3,15 +3,16 @@
 
 #include <cstdint>
 
-extern int32_t SelectIconX[8];
-extern int32_t SelectIconY[8];
-extern int32_t SelectChosen[8];
+#include "game/battle/tables.h"
+
+extern int32_t SelectIconX[ClassCount];
+extern int32_t SelectIconY[ClassCount];
+extern int32_t SelectChosen[ClassCount];
 extern int32_t SelectCursorX;
 extern int32_t SelectCursorY;
 
 void ResetParty();
 void UpdateSelect();
 void DrawSelect();
-void ClickSelectIcon();
 
 void ResetSelectState();   // cursor back to the fighter's icon, as at program start

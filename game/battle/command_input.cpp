@@ -27,13 +27,13 @@ const SkillEntry* SkillOfId(int id)
     return &SkillTable[id];
 }
 
-void RunCommandList(CommandSlot& slot, int delta, bool ok, bool cancel)
+void RunCommandList(CommandSlot& slot, const MenuInput& input)
 {
-    slot.commandCursor += delta;
+    slot.commandCursor += input.step;
     if (slot.commandCursor < CommandAttack) slot.commandCursor = CommandAttack;
     if (slot.commandCursor > CommandGuard) slot.commandCursor = CommandGuard;
 
-    if (ok) {
+    if (input.confirm) {
         switch (slot.commandCursor) {
         case CommandAttack:
             EnablePhase(PhaseTargetChoice);
@@ -50,7 +50,7 @@ void RunCommandList(CommandSlot& slot, int delta, bool ok, bool cancel)
             break;
         }
         PlaySoundId(SoundConfirm);
-    } else if (cancel) {
+    } else if (input.cancel) {
         slot.confirmed = 0;
         const int p = FindPreviousLivingMember(slot.member);
         CommandSlots[p].confirmed = 0;
@@ -59,16 +59,16 @@ void RunCommandList(CommandSlot& slot, int delta, bool ok, bool cancel)
     }
 }
 
-void RunSkillList(CommandSlot& slot, int delta, bool ok, bool cancel)
+void RunSkillList(CommandSlot& slot, const MenuInput& input)
 {
     const Combatant& hero = Party[slot.member];
     const int n = CountSkills(hero);
-    slot.skillCursor += delta;
+    slot.skillCursor += input.step;
     if (slot.skillCursor < 0) slot.skillCursor = n - 1;
     if (slot.skillCursor > n - 1) slot.skillCursor = 0;
     if (n <= 0) slot.skillCursor = 0;
 
-    if (ok) {
+    if (input.confirm) {
         const int uses = (slot.skillCursor < SkillSlotCount) ? hero.skills[slot.skillCursor].usesLeft : 0;
         if (uses == -1 || uses > 0) {
             EnablePhase(PhaseTargetChoice);
@@ -78,7 +78,7 @@ void RunSkillList(CommandSlot& slot, int delta, bool ok, bool cancel)
             PushMessage("それは回数が切れている");
         }
     }
-    if (cancel) slot.menuLevel = MenuCommands;
+    if (input.cancel) slot.menuLevel = MenuCommands;
 }
 
 void DrawSkillList(const CommandSlot& slot, const Combatant& hero)
@@ -109,6 +109,16 @@ void DrawSkillList(const CommandSlot& slot, const Combatant& hero)
 }
 
 }  // namespace
+
+MenuInput ReadMenuInput()
+{
+    MenuInput input{};
+    if (Buttons[ButtonDown].pressed) input.step = 1;
+    if (Buttons[ButtonUp].pressed) input.step = -1;
+    input.confirm = Buttons[ButtonX].pressed != 0;
+    input.cancel = Buttons[ButtonZ].pressed != 0 && !input.confirm;
+    return input;
+}
 
 void ResetCommandSlots()
 {
@@ -161,16 +171,11 @@ void RunCommandPhase()
         return;
     }
 
-    int delta = 0;
-    if (Buttons[ButtonDown].pressed) delta = 1;
-    if (Buttons[ButtonUp].pressed) delta = -1;
-    const bool ok = Buttons[ButtonX].pressed != 0;
-    const bool cancel = Buttons[ButtonZ].pressed != 0 && !ok;
-
+    const MenuInput input = ReadMenuInput();
     if (slot->menuLevel == MenuCommands) {
-        RunCommandList(*slot, delta, ok, cancel);
+        RunCommandList(*slot, input);
     } else if (slot->menuLevel == MenuSkills) {
-        RunSkillList(*slot, delta, ok, cancel);
+        RunSkillList(*slot, input);
     }
 }
 

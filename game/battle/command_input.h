@@ -20,6 +20,15 @@ struct CommandSlot {
 
 extern CommandSlot CommandSlots[PartySize];
 
+// One frame's input to a menu or the target cursor: Up or Down (Up wins),
+// X to confirm, and Z to cancel unless X came in the same frame.
+struct MenuInput {
+    int step;   // -1, 0 or 1
+    bool confirm;
+    bool cancel;
+};
+MenuInput ReadMenuInput();
+
 void ResetCommandSlots();
 void ClearCommandFlags();
 int FindAwaitingCommand();

@@ -6,7 +6,6 @@
 #include "game/battle/command_input.h"
 #include "game/battle/phases.h"
 #include "game/battle/tables.h"
-#include "frame/buttons.h"
 #include "frame/sound.h"
 #include "frame/text.h"
 #include "platform/kit.h"
@@ -96,20 +95,15 @@ void RunTargetPhase()
         return;
     }
 
-    int step = 0;
-    if (Buttons[ButtonDown].pressed) step = 1;
-    if (Buttons[ButtonUp].pressed) step = -1;
-    const bool confirm = Buttons[ButtonX].pressed != 0;
-    const bool cancel = Buttons[ButtonZ].pressed != 0 && !confirm;
-
-    if (cancel) {
+    const MenuInput input = ReadMenuInput();
+    if (input.cancel) {
         DisablePhase(PhaseTargetChoice);
         return;
     }
 
-    MoveTargetCursor(*slot, TargetKindOf(*slot), step);
+    MoveTargetCursor(*slot, TargetKindOf(*slot), input.step);
 
-    if (confirm) {
+    if (input.confirm) {
         PlaySoundId(SoundConfirm);
         slot->confirmed = 1;
         DisablePhase(PhaseTargetChoice);

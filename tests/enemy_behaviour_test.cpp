@@ -19,24 +19,6 @@
 
 namespace {
 
-// A hero filled by hand: Atk 50 and the given Def, Agi and Tec; HP 0 makes it fallen.
-Combatant& PutHero(int i, const char* name, int hp, int agi = 50, int def = 40, int tec = 40)
-{
-    Combatant& hero = Party[i];
-    hero = Combatant{};
-    std::snprintf(hero.name, sizeof hero.name, "%s", name);
-    hero.side = 0;
-    hero.hp = hp;
-    hero.maxHp = hp > 0 ? hp : 100;
-    hero.baseStats[StatAtk] = 50;
-    hero.baseStats[StatDef] = def;
-    hero.baseStats[StatAgi] = agi;
-    hero.baseStats[StatTec] = tec;
-    hero.x = 200.0 + 10 * i;
-    hero.y = 20.0 + 36 * i;
-    return hero;
-}
-
 // The next n values of the generator for this seed; the generator is left
 // reseeded, so the code under test sees the same values.
 std::vector<uint32_t> PeekDraws(uint32_t seed, int n)

@@ -19,20 +19,6 @@
 
 namespace {
 
-Combatant& PutHero(int i, const char* name, int hp, int maxHp = 140)
-{
-    Combatant& hero = Party[i];
-    hero = Combatant{};
-    std::snprintf(hero.name, sizeof hero.name, "%s", name);
-    hero.side = 0;
-    hero.hp = hp;
-    hero.maxHp = maxHp;
-    for (int s = 0; s < 4; ++s) hero.baseStats[s] = 50;
-    hero.x = hero.homeX = 240.0;
-    hero.y = hero.homeY = 20.0 + 36 * i;
-    return hero;
-}
-
 struct SlotPlan {
     int side;
     int index;
@@ -350,7 +336,8 @@ TEST_F(ExecutionTest, SettlementHealsPerPreparationAndClearsEveryStatus)
         {50, 60, 3, 60},
     };
     for (int i = 0; i < 4; ++i) {
-        Combatant& hero = PutHero(i, "H", cases[i].hp, cases[i].maxHp);
+        Combatant& hero = PutHero(i, "H", cases[i].hp);
+        hero.maxHp = cases[i].maxHp;
         for (int s = 0; s < StatusCount; ++s) hero.status[s] = 1 + s;
         hero.status[StatusAfterHeal] = cases[i].preparations;
     }

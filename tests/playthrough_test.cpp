@@ -286,9 +286,6 @@ protected:
     std::vector<std::string> lastTrace;
 };
 
-// A text written in the test as UTF-8 whatever the execution charset.
-std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
-
 bool EndsWith(const std::string& line, const std::string& suffix)
 {
     return line.size() >= suffix.size() && line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -333,24 +330,24 @@ TEST_F(PlaythroughTest, NormalGameReachesTheEnding)
     const Game game = PlayAndReplay(2, WinningPlan(KeyX), 1900);
     ExpectInOrder(game.trace, {
         "1 scene 1",
-        U8(u8"2 msg 11 ようこそ、勇敢なる者よ！"),
-        U8(u8"137 msg 1 四天王が出た！"),
+        Utf8(u8"2 msg 11 ようこそ、勇敢なる者よ！"),
+        Utf8(u8"137 msg 1 四天王が出た！"),
         "137 music mus_d.mp3",
         "137 scene 2",
         "170 msg 11 Let's Rock!",
-        U8(u8"513 msg 1 勝利した！"),
-        U8(u8"534 msg 1 魔王が出た！"),
-        U8(u8"1025 msg 1 勝利した！"),
-        U8(u8"1046 msg 1 破壊神が出た！"),
-        U8(u8"1106 msg 1 勝利した！"),
+        Utf8(u8"513 msg 1 勝利した！"),
+        Utf8(u8"534 msg 1 魔王が出た！"),
+        Utf8(u8"1025 msg 1 勝利した！"),
+        Utf8(u8"1046 msg 1 破壊神が出た！"),
+        Utf8(u8"1106 msg 1 勝利した！"),
         "1106 music stop",
-        U8(u8"1110 msg 11 あなたは破壊神を打ち倒した！"),
-        U8(u8"1110 msg 11 滅びの魔法はうち消された！"),
+        Utf8(u8"1110 msg 11 あなたは破壊神を打ち倒した！"),
+        Utf8(u8"1110 msg 11 滅びの魔法はうち消された！"),
         "1196 music musu_hap.mp3",
         "1196 scene 4",
         "end frame 1900 scene 4 framecount 1105",
     });
-    EXPECT_EQ(CountLines(game.trace, U8(u8"msg 14 選んだ")), 5);
+    EXPECT_EQ(CountLines(game.trace, Utf8(u8"msg 14 選んだ")), 5);
     EXPECT_EQ(CountLines(game.trace, "sound 1"), 1);   // the blizzard's climax
     // With X held all along, the credits stand after 138 frames of the ending.
     EXPECT_LT(EndingScroll, -(12.0 * 7 + 260));
@@ -361,11 +358,11 @@ TEST_F(PlaythroughTest, EasyGameReachesItsEnding)
     const Game game = PlayAndReplay(3, WinningPlan(KeyA), 1700);
     ExpectInOrder(game.trace, {
         "1 scene 1",
-        U8(u8"2 msg 11 ゆとりモードへようこそ！"),
+        Utf8(u8"2 msg 11 ゆとりモードへようこそ！"),
         "137 scene 2",
-        U8(u8"msg 1 勝利した！"),
+        Utf8(u8"msg 1 勝利した！"),
     });
-    EXPECT_EQ(CountLines(game.trace, U8(u8"msg 1 勝利した！")), 3);
+    EXPECT_EQ(CountLines(game.trace, Utf8(u8"msg 1 勝利した！")), 3);
     EXPECT_EQ(Scene, SceneEnding);
     EXPECT_EQ(EasyMode, 1);
 }
@@ -377,13 +374,13 @@ TEST_F(PlaythroughTest, WipedOutPartyGoesBackToTheTitle)
     const Game game = PlayAndReplay(1, plan, 1000);
     ExpectInOrder(game.trace, {
         "137 scene 2",
-        U8(u8"780 msg 12 パーティは全滅した……"),
+        Utf8(u8"780 msg 12 パーティは全滅した……"),
         "780 music stop",
-        U8(u8"880 msg 1 またがんばってね"),
+        Utf8(u8"880 msg 1 またがんばってね"),
         "880 scene 0",
         "end frame 1000 scene 0 framecount 0",
     });
-    EXPECT_EQ(CountLines(game.trace, U8(u8"msg 1 勝利した！")), 1);
+    EXPECT_EQ(CountLines(game.trace, Utf8(u8"msg 1 勝利した！")), 1);
 }
 
 TEST_F(PlaythroughTest, TimeRunsOutInNormalMode)
@@ -395,17 +392,17 @@ TEST_F(PlaythroughTest, TimeRunsOutInNormalMode)
     const Game game = PlayAndReplay(4, plan, 5300);
     ExpectInOrder(game.trace, {
         "1 scene 1",
-        U8(u8"501 msg 1 10秒経ったのでもう始まります"),
-        U8(u8"501 msg 1 四天王が出た！"),
+        Utf8(u8"501 msg 1 10秒経ったのでもう始まります"),
+        Utf8(u8"501 msg 1 四天王が出た！"),
         "501 music mus_d.mp3",
         "501 scene 2",
         "534 msg 11 Let's Rock!",
         "5001 music stop",
         "5001 sound 8",
         "5001 scene 3",
-        U8(u8"5004 msg 12 時間はきてしまった"),
-        U8(u8"5025 msg 12 大破滅の魔法は発動し"),
-        U8(u8"5051 msg 12 世界はマジ滅びた"),
+        Utf8(u8"5004 msg 12 時間はきてしまった"),
+        Utf8(u8"5025 msg 12 大破滅の魔法は発動し"),
+        Utf8(u8"5051 msg 12 世界はマジ滅びた"),
         "5103 scene 0",
         "end frame 5300 scene 0 framecount 5000",
     });
@@ -421,8 +418,8 @@ TEST_F(PlaythroughTest, DLeavesTheBattle)
     plan.command = AttackOnly;
     const Game game = PlayAndReplay(5, plan, 400);
     ExpectInOrder(game.trace, {
-        U8(u8"24 msg 14 選んだ"),
-        U8(u8"37 msg 14 選んだ"),
+        Utf8(u8"24 msg 14 選んだ"),
+        Utf8(u8"37 msg 14 選んだ"),
         "38 scene 2",
         "71 msg 11 Let's Rock!",
         "72 music stop",

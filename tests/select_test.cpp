@@ -16,11 +16,6 @@
 
 namespace {
 
-std::string Utf8(const char* sjis)
-{
-    return testkit::SjisToUtf8(sjis);
-}
-
 class SelectTest : public GameTest {
 protected:
     void SetUp() override
@@ -38,15 +33,7 @@ protected:
     }
 
     // What the title does when it is left.
-    static void EnterSelect(int easy)
-    {
-        EasyMode = easy;
-        FrameCount = 0;
-        ResetParty();
-        ClearMessages();
-        ResetStars();
-        Scene = SceneSelect;
-    }
+    static void EnterSelect(int easy) { StartNewGame(easy != 0); }
 
     // One select frame with exactly these keys held.
     static void Step(std::initializer_list<int> scanCodes)
@@ -87,13 +74,13 @@ protected:
         std::stable_sort(used.begin(), used.end(),
                          [](const MessageLine* a, const MessageLine* b) { return a->y < b->y; });
         std::vector<std::pair<int, std::string>> out;
-        for (const MessageLine* line : used) out.emplace_back(line->colour, Utf8(line->text));
+        for (const MessageLine* line : used) out.emplace_back(line->colour, U(line->text));
         return out;
     }
     static bool LogHas(const char* sjis)
     {
         for (const auto& line : LogLines()) {
-            if (line.second == Utf8(sjis)) return true;
+            if (line.second == U(sjis)) return true;
         }
         return false;
     }
@@ -112,14 +99,14 @@ TEST_F(SelectTest, WelcomeLineOnTheFirstFrameOnly)
 {
     Idle(2);
     ASSERT_EQ(LogLines().size(), 1u);
-    EXPECT_EQ(LogLines()[0], std::make_pair(11, Utf8("ようこそ、勇敢なる者よ！")));
+    EXPECT_EQ(LogLines()[0], std::make_pair(11, U("ようこそ、勇敢なる者よ！")));
     EXPECT_EQ(FrameCount, 2);
 
     Restart();
     EnterSelect(1);
     Idle(1);
     ASSERT_EQ(LogLines().size(), 1u);
-    EXPECT_EQ(LogLines()[0], std::make_pair(11, Utf8("ゆとりモードへようこそ！")));
+    EXPECT_EQ(LogLines()[0], std::make_pair(11, U("ゆとりモードへようこそ！")));
 }
 
 TEST_F(SelectTest, CursorMovesWithHeldArrowsAndStaysOnScreen)
@@ -209,8 +196,8 @@ TEST_F(SelectTest, ClicksPickClassesIntoTheNextPlace)
 
     const auto lines = LogLines();
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[1], std::make_pair(14, Utf8("選んだ")));
-    EXPECT_EQ(lines[2], std::make_pair(14, Utf8("選んだ")));
+    EXPECT_EQ(lines[1], std::make_pair(14, U("選んだ")));
+    EXPECT_EQ(lines[2], std::make_pair(14, U("選んだ")));
     EXPECT_EQ(Sounds(), 2u);
     EXPECT_EQ(CountEffects(EffectText, "Click"), 2);
     EXPECT_EQ(Scene, SceneSelect);
@@ -287,7 +274,7 @@ TEST_F(SelectTest, ClickOnAnyChosenIconEmptiesTheParty)
         EXPECT_EQ(Party[3].homeY, 152.0);
         EXPECT_EQ(Party[3].y, 240.0);
         ASSERT_FALSE(LogLines().empty());
-        EXPECT_EQ(LogLines().back(), std::make_pair(14, Utf8("リセットされた")));
+        EXPECT_EQ(LogLines().back(), std::make_pair(14, U("リセットされた")));
         EXPECT_EQ(Sounds(), 6u);
 
         // The emptied party fills from place 0 again.
@@ -345,8 +332,8 @@ TEST_F(SelectTest, NormalModeStartsByItselfOnFrame500)
     // Told before the first wave comes in.
     const auto lines = LogLines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], std::make_pair(1, Utf8("10秒経ったのでもう始まります")));
-    EXPECT_EQ(lines[1].second, Utf8("四天王が出た！"));
+    EXPECT_EQ(lines[0], std::make_pair(1, U("10秒経ったのでもう始まります")));
+    EXPECT_EQ(lines[1].second, U("四天王が出た！"));
     EXPECT_EQ(testkit::CallsNamed("PlayMusicFile").size(), 1u);
 }
 
@@ -442,7 +429,7 @@ TEST_F(SelectDrawTest, FirstVisitShowsTheFighterPanelWithWrappedProfile)
     EnterSelect(0);
     DrawOnly();
     ASSERT_EQ(TextsAt(16, 160).size(), 1u);
-    EXPECT_EQ(TextsAt(16, 160)[0].text, Utf8("ファイター"));
+    EXPECT_EQ(TextsAt(16, 160)[0].text, U("ファイター"));
     ASSERT_EQ(TextsAt(16, 180).size(), 1u);
     EXPECT_EQ(TextsAt(16, 180)[0].text, "HP:140 Atk:92 Def:50 Agi:55 Tec:20");
 
@@ -451,7 +438,7 @@ TEST_F(SelectDrawTest, FirstVisitShowsTheFighterPanelWithWrappedProfile)
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
         ASSERT_EQ(TextsAt(16, ys[k]).size(), 1u);
-        EXPECT_EQ(TextsAt(16, ys[k])[0].text, Utf8(profile.substr(56 * k, 56).c_str()));
+        EXPECT_EQ(TextsAt(16, ys[k])[0].text, U(profile.substr(56 * k, 56).c_str()));
     }
     EXPECT_TRUE(TextsAt(16, 233).empty());
 }
@@ -461,10 +448,10 @@ TEST_F(SelectDrawTest, ChosenClassPanelOffersTheReset)
     ClickIcon(ClassDancer);
     DrawOnly();
     ASSERT_EQ(TextsAt(16, 160).size(), 1u);
-    EXPECT_EQ(TextsAt(16, 160)[0].text, Utf8("リセット"));
+    EXPECT_EQ(TextsAt(16, 160)[0].text, U("リセット"));
     EXPECT_TRUE(TextsAt(16, 180).empty());
     ASSERT_EQ(TextsAt(16, 200).size(), 1u);
-    EXPECT_EQ(TextsAt(16, 200)[0].text, Utf8("ココを押すとリセットします。"));
+    EXPECT_EQ(TextsAt(16, 200)[0].text, U("ココを押すとリセットします。"));
 }
 
 TEST_F(SelectDrawTest, NoPanelAwayFromTheIcons)

@@ -12,12 +12,6 @@ namespace {
 
 class TablesTest : public GameTest {};
 
-// A UTF-8 literal, untouched by the execution character set.
-std::string Utf8(const char8_t* text)
-{
-    return reinterpret_cast<const char*>(text);
-}
-
 // Shift-JIS byte lengths the texts must have; a wrong character (a half-width
 // letter for a full-width one, a dropped mark) changes them.
 struct ClassTexts {

@@ -97,6 +97,26 @@ inline Combatant& PutEnemy(int slot, int kind, int hp)
     return enemy;
 }
 
+// A hero filled by hand at (200 + 10 * slot, 20 + 36 * slot), its home
+// there too: Atk 50 and the given Agi, Def and Tec. HP 0 makes it fallen,
+// with a max HP of 100.
+inline Combatant& PutHero(int slot, const char* name, int hp, int agi = 50, int def = 40, int tec = 40)
+{
+    Combatant& hero = Party[slot];
+    hero = Combatant{};
+    std::snprintf(hero.name, sizeof hero.name, "%s", name);
+    hero.side = SideParty;
+    hero.hp = hp;
+    hero.maxHp = hp > 0 ? hp : 100;
+    hero.baseStats[StatAtk] = 50;
+    hero.baseStats[StatDef] = def;
+    hero.baseStats[StatAgi] = agi;
+    hero.baseStats[StatTec] = tec;
+    hero.x = hero.homeX = 200.0 + 10 * slot;
+    hero.y = hero.homeY = 20.0 + 36 * slot;
+    return hero;
+}
+
 // The button states of a frame in which exactly these were newly pressed.
 inline void PressOnly(std::initializer_list<ButtonId> pressed)
 {

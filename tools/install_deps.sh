@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libfontconfig-dev fonts-ipafont-mincho libpng-dev
   libvorbis-dev libmp3lame-dev
+  libmpg123-dev
   libgtest-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool time imagemagick

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 #include "tools/datagen/synth.h"
 #include "tools/datagen/text_source.h"
@@ -114,6 +115,60 @@ void RenderDrum(Drum drum, double velocity, size_t start, uint32_t seed, Track& 
   }
 }
 
+// Pulls the loudest peaks down by the given dB. The gain dips smoothly over a
+// few milliseconds ahead of each peak and comes back over a tenth of a second,
+// so the limiting neither clicks nor pumps; a loop's gain runs on from its end
+// into its start.
+void LimitPeaks(std::vector<double>& left, std::vector<double>& right, double decibels, bool loop) {
+  const size_t n = left.size();
+  double peak = 0.0;
+  for (size_t i = 0; i < n; ++i) peak = std::max({peak, std::abs(left[i]), std::abs(right[i])});
+  if (peak <= 0.0 || decibels <= 0.0) return;
+  const double ceiling = peak * std::pow(10.0, -decibels / 20.0);
+  std::vector<double> need(n);  // the gain each sample needs on its own
+  for (size_t i = 0; i < n; ++i) {
+    const double level = std::max(std::abs(left[i]), std::abs(right[i]));
+    need[i] = level > ceiling ? ceiling / level : 1.0;
+  }
+  auto needAt = [&](long i) {
+    if (loop) return need[size_t((i % long(n) + long(n)) % long(n))];
+    return i < 0 || i >= long(n) ? 1.0 : need[size_t(i)];
+  };
+  // The least need within `ahead` of each sample, then the average of that
+  // over the same span. Every value the average takes in is at most the need
+  // of the sample in the middle, so no sample ends above the ceiling.
+  const long ahead = long(0.003 * SampleRate);
+  std::vector<double> lowest(n + 2 * size_t(ahead));  // [k] for sample k - ahead
+  std::deque<long> window;                           // candidates, needs rising
+  for (long j = -2 * ahead; j < long(n) + 2 * ahead; ++j) {
+    while (!window.empty() && needAt(window.back()) >= needAt(j)) window.pop_back();
+    window.push_back(j);
+    if (window.front() < j - 2 * ahead) window.pop_front();
+    if (j >= 0) lowest[size_t(j)] = needAt(window.front());
+  }
+  const size_t span = 2 * size_t(ahead) + 1;
+  double sum = 0.0;
+  for (size_t k = 0; k < span; ++k) sum += lowest[k];
+  std::vector<double> gain(n);
+  for (size_t i = 0; i < n; ++i) {
+    gain[i] = sum / double(span);
+    if (i + span < lowest.size()) sum += lowest[i + span] - lowest[i];
+  }
+  // The dips are smooth already; the way back up is slow.
+  const double recover = 1.0 - std::exp(-1.0 / (0.1 * SampleRate));
+  double g = 1.0;
+  const int passes = loop ? 2 : 1;
+  for (int pass = 0; pass < passes; ++pass) {
+    for (size_t i = 0; i < n; ++i) {
+      g = std::min(gain[i], g + (1.0 - g) * recover);
+      if (pass == passes - 1) {
+        left[i] *= g;
+        right[i] *= g;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 StereoSamples RenderScore(const Score& score) {
@@ -193,9 +248,10 @@ StereoSamples RenderScore(const Score& score) {
     }
   }
 
+  LimitPeaks(left, right, score.limit, score.loop);
   double peak = 0.0;
   for (size_t i = 0; i < totalSamples; ++i) peak = std::max({peak, std::abs(left[i]), std::abs(right[i])});
-  const double scale = peak > 0.0 ? 0.89 / peak : 1.0;
+  const double scale = peak > 0.0 ? score.peak / peak : 1.0;
   StereoSamples out;
   out.left.resize(totalSamples);
   out.right.resize(totalSamples);

@@ -1,5 +1,6 @@
 // Renders a score to stereo samples: each voice's notes through its
-// oscillator and envelope, the drum kit, panning and a shared echo.
+// oscillator and envelope, the drum kit, panning, a shared echo and a peak
+// limiter, scaled to the score's peak.
 #pragma once
 
 #include <vector>

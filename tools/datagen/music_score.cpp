@@ -219,6 +219,12 @@ Score LoadScore(const std::string& path) {
     } else if (words[0] == "echo" && words.size() == 3) {
       score.echoTime = ParseNumber(words[1], where);
       score.echoFeedback = ParseNumber(words[2], where);
+    } else if (words[0] == "peak" && words.size() == 2) {
+      score.peak = ParseNumber(words[1], where);
+      if (score.peak <= 0.0 || score.peak > 1.0) Fail(path, line.number, "peak must be in 0..1");
+    } else if (words[0] == "limit" && words.size() == 2) {
+      score.limit = ParseNumber(words[1], where);
+      if (score.limit < 0.0 || score.limit > 12.0) Fail(path, line.number, "limit must be 0..12 dB");
     } else if (words[0] == "voice" && words.size() >= 2) {
       if (voiceIndex.count(words[1])) Fail(path, line.number, "voice defined twice");
       voiceIndex[words[1]] = int(score.voices.size());

@@ -41,6 +41,8 @@ struct Score {
   bool loop = false;
   double echoTime = 0.75;     // quarter notes
   double echoFeedback = 0.3;
+  double peak = 0.89;         // loudest sample of the rendered song, of full scale
+  double limit = 0.0;         // dB the loudest peaks are pulled down before that
   double length = 0.0;        // quarter notes
   std::vector<VoiceSettings> voices;
   std::vector<NoteEvent> notes;

@@ -5,7 +5,7 @@
 
 #include "game/battle/battle_scene.h"
 #include "game/endings/time_over.h"
-#include "test_support.h"
+#include "support/game_test.h"
 
 namespace {
 

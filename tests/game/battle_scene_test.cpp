@@ -13,7 +13,7 @@
 #include "game/battle/waves.h"
 #include "frame/sound.h"
 #include "game/endings/time_over.h"
-#include "test_support.h"
+#include "support/game_test.h"
 
 namespace {
 

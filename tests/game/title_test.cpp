@@ -13,27 +13,12 @@
 #include "frame/text.h"
 #include "game/title/title.h"
 #include "platform/kit.h"
-#include "test_support.h"
+#include "support/game_test.h"
 
 namespace {
 
 class TitleTest : public GameTest {
 protected:
-    static unsigned Palette(int index)
-    {
-        testkit::SetRecording(false);
-        const PaletteColor& c = TextPalette[index];
-        const unsigned v = MakeColor(c.red, c.green, c.blue);
-        testkit::SetRecording(true);
-        return v;
-    }
-    static int Width(const char* text)
-    {
-        testkit::SetRecording(false);
-        const int w = GetTextWidth(text, static_cast<int>(std::string(text).size()), 0);
-        testkit::SetRecording(true);
-        return w;
-    }
     static void Press(bool x, bool a)
     {
         Buttons[ButtonX].pressed = x ? 1 : 0;
@@ -52,16 +37,16 @@ TEST_F(TitleTest, DrawShowsFourTexts)
     ASSERT_EQ(texts.size(), 4u);
     struct Expected { const char* text; int x, y, colour; };
     const Expected expected[] = {
-        {"Quorvane", 160 - Width("Quorvane") / 2, 100, 1},
-        {"Press X to Start", 160 - Width("Press X to Start") / 2, 200, 1},
+        {"Quorvane", 160 - TextWidthOf("Quorvane") / 2, 100, 1},
+        {"Press X to Start", 160 - TextWidthOf("Press X to Start") / 2, 200, 1},
         {"'A' for Yutori", 0, 220, 6},
-        {"(C) 2026 Quorvane team", 160 - Width("(C) 2026 Quorvane team") / 2, 220, 1},
+        {"(C) 2026 Quorvane team", 160 - TextWidthOf("(C) 2026 Quorvane team") / 2, 220, 1},
     };
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(texts[i].text, expected[i].text) << i;
         EXPECT_EQ(texts[i].args[0], expected[i].x) << i;
         EXPECT_EQ(texts[i].args[1], expected[i].y) << i;
-        EXPECT_EQ(texts[i].args[2], Palette(expected[i].colour)) << i;
+        EXPECT_EQ(texts[i].args[2], PaletteValue(expected[i].colour)) << i;
     }
     EXPECT_EQ(TextColor, 1);
     EXPECT_EQ(testkit::CallsNamed("DrawDot").size(), 0u);

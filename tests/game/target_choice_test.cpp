@@ -1,6 +1,6 @@
 // Target choice: the cursor rules of every target kind, the phase handler's
 // buttons, and the yellow frames and texts of the target panel.
-#include "test_support.h"
+#include "support/game_test.h"
 
 #include <cstdio>
 #include <initializer_list>

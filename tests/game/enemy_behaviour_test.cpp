@@ -1,4 +1,4 @@
-#include "test_support.h"
+#include "support/game_test.h"
 
 #include <cstdio>
 #include <cstring>

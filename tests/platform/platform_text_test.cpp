@@ -5,6 +5,7 @@
 
 #include "platform/kit.h"
 #include "platform/test_backend.h"
+#include "support/texts.h"
 
 namespace {
 
@@ -13,8 +14,6 @@ namespace {
 constexpr const char* FullAB = "\x82\x60\x82\x61";                 // ＡＢ
 constexpr const char* Attack = "\x83\x41\x83\x5E\x83\x62\x83\x4E";   // アタック
 constexpr const char* Mixed = "HP:\x82\xA0\x8A\xBF";                 // HP:あ漢
-
-std::string Utf8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
 class PlatformTextTest : public ::testing::Test {
 protected:

@@ -5,7 +5,7 @@
 
 #include "game/battle/combatant.h"
 #include "game/battle/movement.h"
-#include "test_support.h"
+#include "support/game_test.h"
 
 namespace {
 

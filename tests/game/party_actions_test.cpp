@@ -22,7 +22,7 @@
 #include "frame/random.h"
 #include "frame/sfmt.h"
 #include "frame/sound.h"
-#include "test_support.h"
+#include "support/game_test.h"
 
 namespace {
 

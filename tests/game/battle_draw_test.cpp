@@ -11,11 +11,11 @@
 #include "game/battle/phases.h"
 #include "game/battle/tables.h"
 #include "platform/kit.h"
-#include "test_support.h"
+#include "support/game_test.h"
 
 namespace {
 
-long long Colour(int r, int g, int b) { return static_cast<long long>(MakeColor(r, g, b)); }
+long long Colour(int r, int g, int b) { return ColourValue(r, g, b); }
 
 std::vector<testkit::Call> TextCalls(const std::string& utf8)
 {

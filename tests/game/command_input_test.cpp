@@ -1,6 +1,6 @@
 // Command input: the hero whose turn it is, the two menus, Z stepping back,
 // the hand-over to target choice and execution, and the command window.
-#include "test_support.h"
+#include "support/game_test.h"
 
 #include <cstdio>
 #include <cstring>

@@ -9,7 +9,7 @@
 
 #include "frame/effects.h"
 #include "platform/kit.h"
-#include "test_support.h"
+#include "support/game_test.h"
 
 namespace fs = std::filesystem;
 

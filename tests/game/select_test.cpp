@@ -12,7 +12,7 @@
 #include "frame/effects.h"
 #include "frame/stars.h"
 #include "platform/kit.h"
-#include "test_support.h"
+#include "support/game_test.h"
 
 namespace {
 

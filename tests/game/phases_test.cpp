@@ -3,7 +3,7 @@
 
 #include "game/battle/combatant.h"
 #include "game/battle/phases.h"
-#include "test_support.h"
+#include "support/game_test.h"
 
 namespace {
 

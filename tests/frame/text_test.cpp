@@ -6,26 +6,18 @@
 
 #include "frame/text.h"
 #include "platform/kit.h"
-#include "test_support.h"
+#include "support/frame_test.h"
 
 namespace {
 
-class TextTest : public GameTest {
+class TextTest : public FrameTest {
 protected:
     void SetUp() override
     {
-        GameTest::SetUp();
+        FrameTest::SetUp();
         testkit::ClearCalls();
     }
     static std::vector<testkit::Call> Texts() { return testkit::CallsNamed("DrawTextAt"); }
-    static unsigned PaletteValue(int index)
-    {
-        testkit::SetRecording(false);
-        const PaletteColor& c = TextPalette[index];
-        const unsigned v = MakeColor(c.red, c.green, c.blue);
-        testkit::SetRecording(true);
-        return v;
-    }
 };
 
 TEST_F(TextTest, PutTextMakesThePaletteColourForEveryCall)

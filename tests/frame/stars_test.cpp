@@ -6,11 +6,11 @@
 #include "frame/random.h"
 #include "frame/stars.h"
 #include "platform/kit.h"
-#include "test_support.h"
+#include "support/frame_test.h"
 
 namespace {
 
-class StarsTest : public GameTest {
+class StarsTest : public FrameTest {
 protected:
     // The next n outputs after `skip` draws from seed 1234, leaving the
     // generator seeded and `skip` draws in, ready to replay them.
@@ -38,13 +38,6 @@ protected:
         int n = 0;
         for (const Star& s : StarPool) n += s.used != 0;
         return n;
-    }
-    static unsigned Colour(int r, int g, int b)
-    {
-        testkit::SetRecording(false);
-        const unsigned v = MakeColor(r, g, b);
-        testkit::SetRecording(true);
-        return v;
     }
 };
 
@@ -99,7 +92,7 @@ TEST_F(StarsTest, DrawsPerStepInTheirOrder)
             const auto colours = testkit::CallsNamed("MakeColor");
             ASSERT_EQ(colours.size(), 1u);
             EXPECT_EQ(colours[0].args, (std::vector<long long>{255, green, blue}));
-            EXPECT_EQ(StarColor, Colour(255, static_cast<int>(green), static_cast<int>(blue)));
+            EXPECT_EQ(StarColor, ColourValue(255, static_cast<int>(green), static_cast<int>(blue)));
         } else {
             EXPECT_EQ(StarColor, 777u);
             EXPECT_TRUE(testkit::CallsNamed("MakeColor").empty());
@@ -167,7 +160,7 @@ TEST_F(StarsTest, ResetRunsAThousandStepsFromTheCountItFinds)
     EXPECT_EQ(SfmtDrawCount, referenceDraws);
     EXPECT_EQ(std::memcmp(reference.data(), StarPool, sizeof StarPool), 0);
     EXPECT_EQ(StarFrames, 0);
-    EXPECT_EQ(StarColor, Colour(255, 240, 240));
+    EXPECT_EQ(StarColor, ColourValue(255, 240, 240));
     const auto colours = testkit::CallsNamed("MakeColor");
     ASSERT_FALSE(colours.empty());
     EXPECT_EQ(colours.back().args, (std::vector<long long>{255, 240, 240}));
@@ -189,12 +182,12 @@ TEST_F(StarsTest, ResetRunsAThousandStepsFromTheCountItFinds)
     const uint64_t before = SfmtDrawCount;
     UpdateStars();
     EXPECT_GE(SfmtDrawCount - before, 3u);
-    EXPECT_NE(StarColor, Colour(255, 240, 240));
+    EXPECT_NE(StarColor, ColourValue(255, 240, 240));
 }
 
 TEST_F(StarsTest, DrawTruncatesTowardZeroInOneColour)
 {
-    StarColor = Colour(255, 100, 50);
+    StarColor = ColourValue(255, 100, 50);
     StarPool[2] = Star{1, 12.0, 10.9, 0.0, -3.0};
     StarPool[7] = Star{1, 300.0, -0.5, 0.0, -3.0};
     StarPool[9] = Star{0, 1.0, 1.0, 0.0, -3.0};

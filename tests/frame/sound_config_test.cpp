@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "frame/sound.h"
-#include "test_support.h"
+#include "support/frame_test.h"
 
 namespace {
 
 // Each test runs in its own empty directory with a "sound" folder.
-class SoundConfigTest : public GameTest {
+class SoundConfigTest : public FrameTest {
 protected:
     void SetUp() override
     {
-        GameTest::SetUp();
+        FrameTest::SetUp();
         saved = std::filesystem::current_path();
         dir = std::filesystem::temp_directory_path() /
               ("quorvane_sound_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "_" +

@@ -18,7 +18,7 @@
 #include "game/battle/battle_scene.h"
 #include "game/endings/ending.h"
 #include "game/endings/time_over.h"
-#include "test_support.h"
+#include "support/game_test.h"
 #include "tools/replay.h"
 
 namespace {

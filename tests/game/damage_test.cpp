@@ -11,7 +11,7 @@
 #include "frame/effects.h"
 #include "frame/sfmt.h"
 #include "frame/sound.h"
-#include "test_support.h"
+#include "support/game_test.h"
 
 namespace {
 

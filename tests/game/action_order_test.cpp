@@ -1,6 +1,6 @@
 // Action order: the 40 slots of a turn, chain follows, guard and parry
 // stances, initiative rolls and their draws, and the stable sort.
-#include "test_support.h"
+#include "support/game_test.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include "game/battle/combatant.h"
 #include "game/battle/tables.h"
 #include "game/battle/waves.h"
-#include "test_support.h"
+#include "support/game_test.h"
 
 namespace {
 

@@ -1,33 +1,26 @@
-// Shared fixture: every test starts from a fresh game and a fresh backend.
+// The frame's tests start from fresh services and a fresh backend; helpers
+// to read back what the kit was asked to do.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "game/battle/combatant.h"
-#include "game/battle/tables.h"
 #include "frame/buttons.h"
 #include "frame/effects.h"
-#include "game/game_state.h"
-#include "frame/main_loop.h"
-#include "game/game.h"
-#include "game/tiles.h"
+#include "frame/frame_state.h"
 #include "frame/message_log.h"
 #include "frame/sfmt.h"
 #include "frame/sound.h"
+#include "frame/text.h"
 #include "platform/kit.h"
 #include "platform/test_backend.h"
-
-// The game's literals are Shift-JIS; the recorder and the log hook keep UTF-8.
-inline std::string U(const char* sjis) { return testkit::SjisToUtf8(sjis); }
-// A u8 literal as a plain string, to compare with what was recorded.
-inline std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+#include "support/texts.h"
 
 // Sound handles 100 + id, so that the ids played can be read back.
 constexpr int FakeSoundHandleBase = 100;
@@ -75,48 +68,6 @@ inline std::vector<SeenText> FloatTexts()
     return out;
 }
 
-// An enemy filled by hand from its table row, at full HP, standing at (40 * slot, 30).
-inline Combatant& PutEnemy(int slot, int kind)
-{
-    Combatant& enemy = Enemies[slot];
-    const UnitTemplate& row = EnemyTable[kind];
-    enemy = Combatant{};
-    std::snprintf(enemy.name, sizeof enemy.name, "%s", row.name);
-    enemy.side = 1;
-    enemy.classOrKind = row.id;
-    enemy.hp = enemy.maxHp = row.hp;
-    for (int s = 0; s < 4; ++s) enemy.baseStats[s] = row.stats[s];
-    enemy.x = enemy.homeX = 40.0 * slot;
-    enemy.y = enemy.homeY = 30.0;
-    return enemy;
-}
-inline Combatant& PutEnemy(int slot, int kind, int hp)
-{
-    Combatant& enemy = PutEnemy(slot, kind);
-    enemy.hp = hp;
-    return enemy;
-}
-
-// A hero filled by hand at (200 + 10 * slot, 20 + 36 * slot), its home
-// there too: Atk 50 and the given Agi, Def and Tec. HP 0 makes it fallen,
-// with a max HP of 100.
-inline Combatant& PutHero(int slot, const char* name, int hp, int agi = 50, int def = 40, int tec = 40)
-{
-    Combatant& hero = Party[slot];
-    hero = Combatant{};
-    std::snprintf(hero.name, sizeof hero.name, "%s", name);
-    hero.side = SideParty;
-    hero.hp = hp;
-    hero.maxHp = hp > 0 ? hp : 100;
-    hero.baseStats[StatAtk] = 50;
-    hero.baseStats[StatDef] = def;
-    hero.baseStats[StatAgi] = agi;
-    hero.baseStats[StatTec] = tec;
-    hero.x = hero.homeX = 200.0 + 10 * slot;
-    hero.y = hero.homeY = 20.0 + 36 * slot;
-    return hero;
-}
-
 // The button states of a frame in which exactly these were newly pressed.
 inline void PressOnly(std::initializer_list<ButtonId> pressed)
 {
@@ -153,15 +104,36 @@ private:
     std::vector<std::pair<int, std::string>> recorded;
 };
 
-class GameTest : public ::testing::Test {
+// Values the kit would give, asked without leaving a recorded call.
+inline unsigned ColourValue(int red, int green, int blue)
+{
+    testkit::SetRecording(false);
+    const unsigned value = MakeColor(red, green, blue);
+    testkit::SetRecording(true);
+    return value;
+}
+inline unsigned PaletteValue(int index)
+{
+    const PaletteColor& c = TextPalette[index];
+    return ColourValue(c.red, c.green, c.blue);
+}
+inline int TextWidthOf(const char* text)
+{
+    testkit::SetRecording(false);
+    const int width = GetTextWidth(text, static_cast<int>(std::strlen(text)), 0);
+    testkit::SetRecording(true);
+    return width;
+}
+
+class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override { StartFresh(); }
 
-    // A fresh program, as each test starts; also for tables of cases in one test.
+    // Fresh services, as at program start; also for tables of cases in one test.
     static void StartFresh()
     {
         testkit::Reset();
-        ResetGameState();
+        ResetFrameState();
         SfmtSeed(1234);
     }
 
@@ -172,17 +144,4 @@ protected:
         for (int code : scanCodes) testkit::SetKeyDown(code, true);
     }
     static void ReleaseAll() { testkit::ReleaseAllKeys(); }
-
-    // Draws frames as the loop would: clear, poll, update, draw.
-    static void RunFrames(int count)
-    {
-        for (int i = 0; i < count; ++i) DrawOneFrame();
-    }
-    // One frame with the keys held, then they are let go.
-    static void Tap(std::initializer_list<int> scanCodes)
-    {
-        Hold(scanCodes);
-        DrawOneFrame();
-        ReleaseAll();
-    }
 };

@@ -6,7 +6,7 @@
 
 #include "game/battle/combatant.h"
 #include "game/endings/ending.h"
-#include "test_support.h"
+#include "support/game_test.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "game/battle/combatant.h"
 #include "game/select/select.h"
-#include "test_support.h"
+#include "support/game_test.h"
 
 namespace {
 

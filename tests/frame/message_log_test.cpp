@@ -7,11 +7,11 @@
 #include "frame/message_log.h"
 #include "frame/text.h"
 #include "platform/kit.h"
-#include "test_support.h"
+#include "support/frame_test.h"
 
 namespace {
 
-class MessageLogTest : public GameTest {
+class MessageLogTest : public FrameTest {
 protected:
     static int UsedCount()
     {
@@ -133,11 +133,9 @@ TEST_F(MessageLogTest, DrawPutsAllShadowsBeforeAnyText)
 
     const auto texts = testkit::CallsNamed("DrawTextAt");
     ASSERT_EQ(texts.size(), 10u);
-    testkit::SetRecording(false);
-    const long long black = MakeColor(0, 0, 0);
-    const long long orange = MakeColor(255, 128, 0);
-    const long long cyan = MakeColor(0, 255, 255);
-    testkit::SetRecording(true);
+    const long long black = ColourValue(0, 0, 0);
+    const long long orange = ColourValue(255, 128, 0);
+    const long long cyan = ColourValue(0, 255, 255);
     struct Expected { int x, y; const char* text; long long colour; };
     const Expected expected[] = {
         {0, 100, "one", black}, {0, 0, "two", black},     // left

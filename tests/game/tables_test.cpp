@@ -6,7 +6,7 @@
 
 #include "game/battle/tables.h"
 #include "platform/test_backend.h"
-#include "test_support.h"
+#include "support/game_test.h"
 
 namespace {
 

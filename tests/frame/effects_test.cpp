@@ -10,11 +10,11 @@
 #include "frame/effects.h"
 #include "frame/random.h"
 #include "frame/text.h"
-#include "test_support.h"
+#include "support/frame_test.h"
 
 namespace {
 
-class EffectsTest : public GameTest {
+class EffectsTest : public FrameTest {
 protected:
     static int ListLength()
     {

@@ -6,7 +6,7 @@
 
 #include "frame/random.h"
 #include "frame/sfmt.h"
-#include "test_support.h"
+#include "support/frame_test.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ std::vector<uint32_t> Draw(int n)
     return out;
 }
 
-class SfmtTest : public GameTest {};
+class SfmtTest : public FrameTest {};
 
 TEST_F(SfmtTest, MatchesPublishedVectorForSeed1234AcrossRegenerations)
 {
@@ -76,7 +76,7 @@ TEST_F(SfmtTest, UnitRealCoversTheClosedInterval)
     EXPECT_EQ(SfmtToUnitReal(2147483648u), 0.5 + 0x1p-33);
 }
 
-class RandomTest : public GameTest {};
+class RandomTest : public FrameTest {};
 
 TEST_F(RandomTest, RollDiceDrawsOncePerDie)
 {

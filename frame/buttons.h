@@ -9,7 +9,15 @@ struct ButtonState {
 };
 
 enum ButtonId {
-    ButtonLeft = 0, ButtonRight, ButtonUp, ButtonDown, ButtonZ, ButtonX, ButtonC, ButtonA, ButtonD,
+    ButtonLeft = 0,
+    ButtonRight,
+    ButtonUp,
+    ButtonDown,
+    ButtonZ,
+    ButtonX,
+    ButtonC,
+    ButtonA,
+    ButtonD,
     ButtonCount
 };
 

@@ -27,10 +27,10 @@ struct ParticleImage {
 constexpr int EffectPoolSize = 4000;
 constexpr int EffectDrawListSize = 1024;
 extern Effect EffectPool[EffectPoolSize];
-extern Effect EffectList;          // only its link is used: the head
+extern Effect EffectList;  // only its link is used: the head
 extern ParticleImage ParticleSprite;
 
-int LoadParticleImage();           // 1 on success, 0 on failure
+int LoadParticleImage();  // 1 on success, 0 on failure
 void SpawnParticle(double x, double y, double speed, double angle, double size);
 void SpawnFloatText(double x, double y, int colour, const char* text);
 void SpawnSparkle(double x, double y);

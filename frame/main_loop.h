@@ -5,15 +5,15 @@
 // What the loop asks of the game. Installed by the game before start-up;
 // a reset of the loop's state leaves them in place.
 struct GameHooks {
-    void (*loadImages)();    // at start-up, after the font and before the particle image
-    void (*startedUp)();     // at the end of a start-up that succeeded
-    void (*updateScene)();   // once a frame: the current scene's update,
-    void (*drawScene)();     // then the draw of the scene that update left
+    void (*loadImages)();   // at start-up, after the font and before the particle image
+    void (*startedUp)();    // at the end of a start-up that succeeded
+    void (*updateScene)();  // once a frame: the current scene's update,
+    void (*drawScene)();    // then the draw of the scene that update left
 };
 void SetGameHooks(const GameHooks& hooks);
 
-extern int ScreenSetting;   // 0, 1 or 2 from "zscrcnf.txt"
-extern int FrameImage;      // setting 1 only: the 320x240 frame target
+extern int ScreenSetting;  // 0, 1 or 2 from "zscrcnf.txt"
+extern int FrameImage;     // setting 1 only: the 320x240 frame target
 
 // Start-up in its order; -1 when the program must end with -1.
 int StartUp();

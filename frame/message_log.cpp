@@ -12,7 +12,7 @@ MessagePushHookFn MessagePushHook = nullptr;
 namespace {
 
 constexpr double MessageNewY = 160.0;
-constexpr double MessageLowestKeptY = 149.0;   // 11 pixels above a new line
+constexpr double MessageLowestKeptY = 149.0;  // 11 pixels above a new line
 constexpr int MessageMaxAge = 250;
 constexpr double MessageTopLimit = -32.0;
 constexpr double MessageDrift = 0.5;

@@ -10,13 +10,13 @@
 namespace {
 
 constexpr int SfmtMexp = 19937;
-constexpr int SfmtN = SfmtMexp / 128 + 1;   // 156 words of 128 bits
-constexpr int SfmtN32 = SfmtN * 4;          // 624 words of 32 bits
+constexpr int SfmtN = SfmtMexp / 128 + 1;  // 156 words of 128 bits
+constexpr int SfmtN32 = SfmtN * 4;         // 624 words of 32 bits
 constexpr int SfmtPos1 = 122;
-constexpr int SfmtSl1 = 18;                 // bits
-constexpr int SfmtSl2 = 1;                  // bytes
-constexpr int SfmtSr1 = 11;                 // bits
-constexpr int SfmtSr2 = 1;                  // bytes
+constexpr int SfmtSl1 = 18;  // bits
+constexpr int SfmtSl2 = 1;   // bytes
+constexpr int SfmtSr1 = 11;  // bits
+constexpr int SfmtSr2 = 1;   // bytes
 constexpr uint32_t SfmtMsk1 = 0xdfffffefU;
 constexpr uint32_t SfmtMsk2 = 0xddfecb7fU;
 constexpr uint32_t SfmtMsk3 = 0xbffaffffU;
@@ -29,7 +29,10 @@ uint32_t SfmtState[SfmtN32];
 int SfmtIndex = 0;
 int SfmtInitialized = 0;
 
-inline int SfmtIndexOf(int i) { return i; }
+inline int SfmtIndexOf(int i)
+{
+    return i;
+}
 
 // out = in shifted left by `bytes` whole bytes, as one 128-bit number.
 void SfmtShiftLeft128(uint32_t* out, const uint32_t* in, int bytes)
@@ -61,8 +64,7 @@ void SfmtShiftRight128(uint32_t* out, const uint32_t* in, int bytes)
 }
 
 // r = a ^ (a << SL2 bytes) ^ ((b >> SR1) & MSK) ^ (c >> SR2 bytes) ^ (d << SL1)
-void SfmtRecursion(uint32_t* r, const uint32_t* a, const uint32_t* b, const uint32_t* c,
-                   const uint32_t* d)
+void SfmtRecursion(uint32_t* r, const uint32_t* a, const uint32_t* b, const uint32_t* c, const uint32_t* d)
 {
     uint32_t x[4];
     uint32_t y[4];
@@ -74,7 +76,10 @@ void SfmtRecursion(uint32_t* r, const uint32_t* a, const uint32_t* b, const uint
     r[3] = a[3] ^ x[3] ^ ((b[3] >> SfmtSr1) & SfmtMsk4) ^ y[3] ^ (d[3] << SfmtSl1);
 }
 
-uint32_t* Word128(int i) { return SfmtState + 4 * i; }
+uint32_t* Word128(int i)
+{
+    return SfmtState + 4 * i;
+}
 
 void SfmtGenerateAll()
 {

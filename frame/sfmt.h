@@ -10,4 +10,4 @@ double SfmtToUnitReal(uint32_t v);
 // Every SfmtNext32 call adds one; tests and the runner's trace read it.
 extern uint64_t SfmtDrawCount;
 
-void ResetSfmtState();   // unseeded, as at program start
+void ResetSfmtState();  // unseeded, as at program start

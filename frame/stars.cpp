@@ -10,7 +10,7 @@ unsigned int StarColor = 0;
 int32_t StarFrames = 0;
 
 namespace {
-constexpr double StarSpawnY = 241.0;   // just below the screen
+constexpr double StarSpawnY = 241.0;  // just below the screen
 constexpr double StarTopLimit = -16.0;
 constexpr int StarWarmUpSteps = 1000;
 

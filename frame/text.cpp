@@ -5,6 +5,8 @@
 
 #include "platform/kit.h"
 
+// Four colours a row, so that a row starts at a multiple of four.
+// clang-format off
 const PaletteColor TextPalette[TextPaletteSize] = {
     {0, 0, 0},       {255, 255, 255}, {128, 128, 128}, {255, 128, 0},
     {192, 0, 0},     {0, 128, 64},    {0, 0, 255},     {128, 64, 0},
@@ -15,6 +17,7 @@ const PaletteColor TextPalette[TextPaletteSize] = {
     {120, 100, 100}, {232, 208, 192}, {165, 0, 255},   {200, 200, 0},
     {180, 70, 50},   {0, 220, 100},   {100, 170, 200}, {200, 170, 70},
 };
+// clang-format on
 
 int TextColor = ColourWhite;
 

@@ -19,7 +19,7 @@ enum PaletteColour {
 
 constexpr int TextPaletteSize = 32;
 extern const PaletteColor TextPalette[TextPaletteSize];
-extern int TextColor;   // current palette index, white at start
+extern int TextColor;  // current palette index, white at start
 
 void SelectTextColor(int index);
 void PutText(int x, int y, const char* text);

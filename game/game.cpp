@@ -24,11 +24,8 @@ struct SceneFunctions {
 
 // Indexed by SceneId.
 const SceneFunctions SceneTable[] = {
-    {UpdateTitle, DrawTitle},
-    {UpdateSelect, DrawSelect},
-    {UpdateBattle, DrawBattle},
-    {UpdateTimeOver, DrawTimeOver},
-    {UpdateEnding, DrawEnding},
+    {UpdateTitle, DrawTitle},       {UpdateSelect, DrawSelect}, {UpdateBattle, DrawBattle},
+    {UpdateTimeOver, DrawTimeOver}, {UpdateEnding, DrawEnding},
 };
 constexpr int SceneTableSize = sizeof SceneTable / sizeof SceneTable[0];
 

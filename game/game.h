@@ -4,9 +4,9 @@
 
 enum SceneId { SceneTitle = 0, SceneSelect = 1, SceneBattle = 2, SceneTimeOver = 3, SceneEnding = 4 };
 
-extern int Scene;        // a SceneId
-extern int FrameCount;   // the game clock in frames
-extern int EasyMode;     // 1 in easy mode
+extern int Scene;       // a SceneId
+extern int FrameCount;  // the game clock in frames
+extern int EasyMode;    // 1 in easy mode
 
 // Switches the scene and starts its frame counter (SceneFrames) anew. The
 // draw of the same frame already follows the new scene.

@@ -10,7 +10,7 @@ inline int* const EnemyTiles = TileHandles + PartyTileSlots;
 
 // Party tiles besides the class portraits 0-7 (a combatant's tile index).
 constexpr int CursorTile = 10;
-constexpr int ChosenMarkTile = 11;   // also the empty class row's tile
+constexpr int ChosenMarkTile = 11;  // also the empty class row's tile
 constexpr int FallenHeroTile = 12;
 
 void LoadTileImages();

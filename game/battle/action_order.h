@@ -17,12 +17,12 @@ enum ActionKind {
 struct ActionSlot {
     int32_t used;
     int32_t done;
-    int32_t side;          // a Side
-    int32_t index;         // into Party or Enemies
-    int32_t kind;          // an ActionKind
+    int32_t side;   // a Side
+    int32_t index;  // into Party or Enemies
+    int32_t kind;   // an ActionKind
     int32_t skillSlot;
     int32_t target;
-    int32_t initiative;    // -1 takes no part
+    int32_t initiative;  // -1 takes no part
     int32_t frameCounter;
 };
 

@@ -2,18 +2,18 @@
 
 #include <cstdio>
 
+#include "frame/effects.h"
+#include "frame/message_log.h"
+#include "frame/sfmt.h"
+#include "frame/stars.h"
+#include "frame/text.h"
 #include "game/battle/combatant.h"
 #include "game/battle/command_input.h"
 #include "game/battle/phases.h"
 #include "game/battle/tables.h"
 #include "game/battle/target_choice.h"
-#include "frame/effects.h"
 #include "game/game.h"
 #include "game/tiles.h"
-#include "frame/message_log.h"
-#include "frame/sfmt.h"
-#include "frame/stars.h"
-#include "frame/text.h"
 #include "platform/kit.h"
 
 int32_t FlashColor[3];
@@ -22,7 +22,7 @@ int32_t FlashTimer = 0;
 namespace {
 
 constexpr int FlashLength = 10;
-constexpr int GameOverBoxFrom = 50;   // the box shows once the counter is past this
+constexpr int GameOverBoxFrom = 50;  // the box shows once the counter is past this
 
 struct ShakeOffset {
     int dx;

@@ -1,10 +1,10 @@
 #include "game/battle/battle_scene.h"
 
-#include "frame/text.h"
 #include "frame/buttons.h"
 #include "frame/effects.h"
 #include "frame/message_log.h"
 #include "frame/sound.h"
+#include "frame/text.h"
 #include "game/battle/battle_draw.h"
 #include "game/battle/combatant.h"
 #include "game/battle/command_input.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int TimeLimitFrames = 5000;   // 100 seconds at 50 frames a second
+constexpr int TimeLimitFrames = 5000;  // 100 seconds at 50 frames a second
 constexpr double WalkInStep = 7;
 
 }  // namespace

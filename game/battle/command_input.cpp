@@ -2,15 +2,15 @@
 
 #include <cstdio>
 
+#include "frame/buttons.h"
+#include "frame/message_log.h"
+#include "frame/sound.h"
+#include "frame/text.h"
 #include "game/battle/action_order.h"
 #include "game/battle/combatant.h"
 #include "game/battle/phases.h"
 #include "game/battle/tables.h"
-#include "frame/buttons.h"
 #include "game/tiles.h"
-#include "frame/message_log.h"
-#include "frame/sound.h"
-#include "frame/text.h"
 #include "platform/kit.h"
 
 CommandSlot CommandSlots[PartySize];

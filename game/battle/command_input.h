@@ -12,10 +12,10 @@ enum MenuLevel { MenuCommands = 0, MenuSkills = 1 };
 struct CommandSlot {
     int32_t confirmed;
     int32_t member;
-    int32_t commandCursor;   // a CommandKind
+    int32_t commandCursor;  // a CommandKind
     int32_t skillCursor;
-    int32_t menuLevel;       // a MenuLevel
-    int32_t target;          // a target id
+    int32_t menuLevel;  // a MenuLevel
+    int32_t target;     // a target id
 };
 
 extern CommandSlot CommandSlots[PartySize];
@@ -23,7 +23,7 @@ extern CommandSlot CommandSlots[PartySize];
 // One frame's input to a menu or the target cursor: Up or Down (Up wins),
 // X to confirm, and Z to cancel unless X came in the same frame.
 struct MenuInput {
-    int step;   // -1, 0 or 1
+    int step;  // -1, 0 or 1
     bool confirm;
     bool cancel;
 };

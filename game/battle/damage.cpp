@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "game/battle/combatant.h"
-#include "frame/text.h"
 #include "frame/effects.h"
 #include "frame/message_log.h"
 #include "frame/sfmt.h"
 #include "frame/sound.h"
+#include "frame/text.h"
+#include "game/battle/combatant.h"
 
 const int OutlineOffsets[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
 

@@ -1,17 +1,17 @@
 #include "game/battle/enemy_behaviour.h"
 
-#include "game/battle/action_order.h"
-#include "game/battle/combatant.h"
-#include "game/battle/damage.h"
-#include "game/battle/tables.h"
-#include "game/battle/waves.h"
-#include "frame/text.h"
 #include "frame/buttons.h"
 #include "frame/effects.h"
 #include "frame/message_log.h"
 #include "frame/random.h"
 #include "frame/sfmt.h"
 #include "frame/sound.h"
+#include "frame/text.h"
+#include "game/battle/action_order.h"
+#include "game/battle/combatant.h"
+#include "game/battle/damage.h"
+#include "game/battle/tables.h"
+#include "game/battle/waves.h"
 
 namespace {
 
@@ -123,7 +123,7 @@ int RunKindAction(Combatant& enemy, int c, int t)
             return DefaultSkipThreshold;
         }
 
-    default:   // earth lord, tentacle, golem and anything unknown: a plain strike
+    default:  // earth lord, tentacle, golem and anything unknown: a plain strike
         if (c == 0) EnemyStrike(enemy);
         return DefaultSkipThreshold;
     }
@@ -203,7 +203,7 @@ void EnemyBlastAll(Combatant& caster, int base)
         int damage = base - reduction;
         if (damage < 1) damage = 1;
         HitOrHealMember(hero, damage, 0);
-        base -= 2;   // the spell weakens with every hero it reaches
+        base -= 2;  // the spell weakens with every hero it reaches
     }
 }
 
@@ -260,7 +260,7 @@ void CastDeathSentence()
     PushMessageColored(ColourOrange, "死の宣告だ！");
     if (RollPercent(120 - resistance)) {
         HitOrHealMember(*target, 9999, 0);
-        target->hp = 0;   // guarding does not save anyone from this
+        target->hp = 0;  // guarding does not save anyone from this
     } else {
         HitOrHealMember(*target, -1, 0);
         PushMessageFormat("%sは即死に抵抗した！", target->name);

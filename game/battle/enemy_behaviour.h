@@ -5,7 +5,7 @@ struct ActionSlot;
 struct Combatant;
 
 void ExecuteEnemyAction(ActionSlot& slot, Combatant& enemy);
-Combatant* ChooseEnemyTarget();   // null when no hero lives
+Combatant* ChooseEnemyTarget();  // null when no hero lives
 bool TryParry(Combatant& defender, Combatant& attacker);
 void EnemyStrike(Combatant& enemy);
 void EnemyBlastAll(Combatant& caster, int base);

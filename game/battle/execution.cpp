@@ -1,5 +1,7 @@
 #include "game/battle/execution.h"
 
+#include "frame/message_log.h"
+#include "frame/text.h"
 #include "game/battle/action_order.h"
 #include "game/battle/combatant.h"
 #include "game/battle/command_input.h"
@@ -8,8 +10,6 @@
 #include "game/battle/party_actions.h"
 #include "game/battle/phases.h"
 #include "game/battle/waves.h"
-#include "frame/text.h"
-#include "frame/message_log.h"
 #include "platform/kit.h"
 
 namespace {

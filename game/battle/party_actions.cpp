@@ -3,19 +3,19 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "game/battle/action_order.h"
-#include "game/battle/battle_draw.h"
-#include "game/battle/combatant.h"
-#include "game/battle/damage.h"
-#include "game/battle/movement.h"
-#include "game/battle/tables.h"
-#include "frame/text.h"
 #include "frame/buttons.h"
 #include "frame/effects.h"
 #include "frame/message_log.h"
 #include "frame/random.h"
 #include "frame/sfmt.h"
 #include "frame/sound.h"
+#include "frame/text.h"
+#include "game/battle/action_order.h"
+#include "game/battle/battle_draw.h"
+#include "game/battle/combatant.h"
+#include "game/battle/damage.h"
+#include "game/battle/movement.h"
+#include "game/battle/tables.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ void RunSkillOpening(ActionSlot& slot, Combatant& hero)
 {
     if (slot.skillSlot >= 0 && slot.skillSlot < SkillSlotCount) {
         SkillSlot& skill = hero.skills[slot.skillSlot];
-        if (skill.usesLeft > 0) --skill.usesLeft;   // -1 is unlimited and stays
+        if (skill.usesLeft > 0) --skill.usesLeft;  // -1 is unlimited and stays
     }
     StartFlash(240, 240, 240);
     SpawnParticle(hero.x + 16, hero.y + 16, 0, 0, 64);
@@ -285,7 +285,7 @@ const char* GetTargetName(int targetId)
 void PartyStrike(Combatant& hero, int targetId, int behead)
 {
     const int e = ResolveEnemyTarget(targetId);
-    if (e < 0) return;   // never asked for: attacks always name an enemy
+    if (e < 0) return;  // never asked for: attacks always name an enemy
     Combatant& enemy = Enemies[e];
 
     if (!RollHit(hero, enemy)) {

@@ -1,10 +1,10 @@
 #include "game/battle/phases.h"
 
+#include "frame/stars.h"
 #include "game/battle/battle_scene.h"
 #include "game/battle/command_input.h"
 #include "game/battle/execution.h"
 #include "game/battle/target_choice.h"
-#include "frame/stars.h"
 
 PhaseState Phases[PhaseCount];
 
@@ -26,11 +26,13 @@ const PhaseHandler PhaseHandlers[PhaseCount] = {
 
 bool IsExclusivePhase(int phase)
 {
-    return phase == PhaseWalkIn || phase == PhaseTargetChoice || phase == PhaseCommandInput ||
-           phase == PhaseGameOver;
+    return phase == PhaseWalkIn || phase == PhaseTargetChoice || phase == PhaseCommandInput || phase == PhaseGameOver;
 }
 
-bool IsValidPhase(int phase) { return phase >= 0 && phase < PhaseCount; }
+bool IsValidPhase(int phase)
+{
+    return phase >= 0 && phase < PhaseCount;
+}
 
 }  // namespace
 
@@ -74,4 +76,7 @@ bool IsBattleOver()
     return Phases[PhaseGameOver].enabled != 0 || Phases[PhaseFinalVictory].enabled != 0;
 }
 
-void ResetPhasesState() { ClearPhases(); }
+void ResetPhasesState()
+{
+    ClearPhases();
+}

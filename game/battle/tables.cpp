@@ -1,5 +1,8 @@
 #include "game/battle/tables.h"
 
+// One row a line, whatever its length.
+// clang-format off
+
 // Rows 0-7 are the select icons; row 8 only fills the table out and is never read.
 const UnitTemplate ClassTable[ClassCount + 1] = {
     {"ファイター", 0, ClassFighter, 140, {92, 50, 55, 20},
@@ -61,3 +64,5 @@ const char* const StatusNames[8] = {
 };
 
 const char* const StatNames[4] = {"Atk", "Def", "Agi", "Tec"};
+
+// clang-format on

@@ -8,7 +8,7 @@ struct UnitTemplate {
     int32_t tile;
     int32_t id;
     int32_t hp;
-    int32_t stats[4];   // Atk, Def, Agi, Tec
+    int32_t stats[4];  // Atk, Def, Agi, Tec
     const char* profile;
 };
 
@@ -30,21 +30,45 @@ enum TargetKind {
 };
 
 enum ClassId {
-    ClassFighter = 0, ClassPaladin, ClassIceMage, ClassFlameMage,
-    ClassMedic, ClassBard, ClassSamurai, ClassDancer,
+    ClassFighter = 0,
+    ClassPaladin,
+    ClassIceMage,
+    ClassFlameMage,
+    ClassMedic,
+    ClassBard,
+    ClassSamurai,
+    ClassDancer,
 };
 constexpr int ClassCount = 8;
 
 enum EnemyKind {
-    EnemyWind = 0, EnemyFire, EnemyWater, EnemyEarth,
-    EnemyDemonKing, EnemyTentacle, EnemyDestroyer, EnemyGolem,
+    EnemyWind = 0,
+    EnemyFire,
+    EnemyWater,
+    EnemyEarth,
+    EnemyDemonKing,
+    EnemyTentacle,
+    EnemyDestroyer,
+    EnemyGolem,
 };
 constexpr int EnemyKindCount = 8;
 
 enum SkillId {
-    SkillHeal = 0, SkillWideHeal, SkillAfterHeal, SkillIceWind, SkillExplode,
-    SkillEfb, SkillDragonHeart, SkillProvoke, SkillParry, SkillWardSong,
-    SkillDoubleAttack, SkillRage, SkillBehead, SkillHeroSong, SkillSwiftDance,
+    SkillHeal = 0,
+    SkillWideHeal,
+    SkillAfterHeal,
+    SkillIceWind,
+    SkillExplode,
+    SkillEfb,
+    SkillDragonHeart,
+    SkillProvoke,
+    SkillParry,
+    SkillWardSong,
+    SkillDoubleAttack,
+    SkillRage,
+    SkillBehead,
+    SkillHeroSong,
+    SkillSwiftDance,
 };
 constexpr int SkillCount = 15;
 constexpr int ChainSkillBit = 2;
@@ -53,6 +77,6 @@ constexpr int ChainSkillBit = 2;
 extern const UnitTemplate ClassTable[ClassCount + 1];
 extern const UnitTemplate EnemyTable[EnemyKindCount + 1];
 extern const SkillEntry SkillTable[SkillCount];
-extern const char* const CommandNames[4];   // ends with a null entry
-extern const char* const StatusNames[8];    // ends with a null entry
+extern const char* const CommandNames[4];  // ends with a null entry
+extern const char* const StatusNames[8];   // ends with a null entry
 extern const char* const StatNames[4];

@@ -1,8 +1,8 @@
 #include "game/battle/waves.h"
 
+#include "frame/message_log.h"
 #include "game/battle/combatant.h"
 #include "game/battle/tables.h"
-#include "frame/message_log.h"
 
 int32_t WaveNumber = 0;
 const double EnemyHomeX[EnemySlotCount] = {96, 96, 32, 32, 0, 0};
@@ -28,7 +28,7 @@ const WaveLayout& LayoutOf(int wave)
 {
     if (wave == 2) return SecondWave;
     if (wave == 3) return ThirdWave;
-    return FirstWave;   // also any wave number out of range
+    return FirstWave;  // also any wave number out of range
 }
 
 }  // namespace
@@ -48,4 +48,7 @@ void SpawnWave(int wave)
     PushMessage(layout.line);
 }
 
-void ResetWavesState() { WaveNumber = 0; }
+void ResetWavesState()
+{
+    WaveNumber = 0;
+}

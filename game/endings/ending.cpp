@@ -11,14 +11,8 @@
 double EndingScroll = 0.0;
 
 const char* const EndingLines[8] = {
-    "破滅の魔法は消え去った！",
-    "",
-    "おめでとう！",
-    "",
-    "あなたは真の勝利者だ！",
-    "",
-    "偉大なる王者に栄光あれ！",
-    nullptr,
+    "破滅の魔法は消え去った！", "",      "おめでとう！", "", "あなたは真の勝利者だ！", "",
+    "偉大なる王者に栄光あれ！", nullptr,
 };
 
 const char* const EasyEndingLines[14] = {
@@ -89,4 +83,7 @@ void DrawEnding()
     }
 }
 
-void ResetEndingState() { EndingScroll = 0.0; }
+void ResetEndingState()
+{
+    EndingScroll = 0.0;
+}

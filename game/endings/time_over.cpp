@@ -1,8 +1,8 @@
 #include "game/endings/time_over.h"
 
-#include "frame/text.h"
 #include "frame/buttons.h"
 #include "frame/message_log.h"
+#include "frame/text.h"
 #include "game/battle/battle_draw.h"
 #include "game/game.h"
 
@@ -10,7 +10,7 @@ int32_t SceneFrames = 0;
 
 namespace {
 
-constexpr int ReturnAfter = 100;   // X is heeded once the counter is past this
+constexpr int ReturnAfter = 100;  // X is heeded once the counter is past this
 
 }  // namespace
 

@@ -28,14 +28,14 @@ namespace {
 
 constexpr int IconSize = 32;
 constexpr int CursorStep = 3;
-constexpr int AutoStartFrame = 500;   // 10 seconds at 50 frames a second
+constexpr int AutoStartFrame = 500;  // 10 seconds at 50 frames a second
 
 // The class whose icon holds the point, or -1.
 int FindIconAt(int x, int y)
 {
     for (int i = 0; i < ClassCount; ++i) {
-        if (SelectIconX[i] <= x && x < SelectIconX[i] + IconSize &&
-            SelectIconY[i] <= y && y < SelectIconY[i] + IconSize) {
+        if (SelectIconX[i] <= x && x < SelectIconX[i] + IconSize && SelectIconY[i] <= y &&
+            y < SelectIconY[i] + IconSize) {
             return i;
         }
     }
@@ -82,7 +82,7 @@ void ResetParty()
     for (int i = 0; i < PartySize; ++i) {
         Party[i].homeX = 224 + 4 * i;
         Party[i].homeY = 32 + 40 * i;
-        Party[i].y = 240;   // x stays 0 until the hero is filled
+        Party[i].y = 240;  // x stays 0 until the hero is filled
     }
     for (int i = 0; i < ClassCount; ++i) {
         SelectIconX[i] = 32 + 64 * (i % 4);
@@ -140,7 +140,7 @@ void DrawSelect()
     SelectTextColor(ColourWhite);
     PutTextCentered(160, 4, "*Select your characters!*");
     if (IsPresent(Party[0])) {
-        if (IsPresent(Party[PartySize - 1])) SelectTextColor(ColourYellow);   // yellow once the party is full
+        if (IsPresent(Party[PartySize - 1])) SelectTextColor(ColourYellow);  // yellow once the party is full
         PutTextCentered(160, 47, "Press C to start game");
     }
     SelectTextColor(ColourWhite);
@@ -168,8 +168,8 @@ void DrawSelect()
             const UnitTemplate& row = ClassTable[icon];
             name = row.name;
             text = row.profile;
-            std::snprintf(stats, sizeof stats, "HP:%d Atk:%d Def:%d Agi:%d Tec:%d", row.hp, row.stats[0],
-                          row.stats[1], row.stats[2], row.stats[3]);
+            std::snprintf(stats, sizeof stats, "HP:%d Atk:%d Def:%d Agi:%d Tec:%d", row.hp, row.stats[0], row.stats[1],
+                          row.stats[2], row.stats[3]);
         }
         SelectTextColor(ColourWhite);
         PutText(16, 160, name);

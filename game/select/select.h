@@ -15,4 +15,4 @@ void ResetParty();
 void UpdateSelect();
 void DrawSelect();
 
-void ResetSelectState();   // cursor back to the fighter's icon, as at program start
+void ResetSelectState();  // cursor back to the fighter's icon, as at program start

@@ -1,6 +1,7 @@
 // What each frame costs in the headless runner's loop, and how busy the
-// screen is: live effects, message lines in use, flashes. Built and run by
-// headless_fps.sh against a build's libraries; run it in the game folder.
+// screen is: live effects, message lines in use, flashes. The build's
+// quorvane-frame-cost target (not built by default); headless_fps.sh runs
+// it in the game folder.
 //
 //   frame_cost [--seed N] [--input FILE | --random-keys SEED] [--frames N]
 //              [--pixels] [--top K]

@@ -7,30 +7,24 @@
 #          lines and flashes, 9999 on every enemy);
 #   random --random-keys 3 --frames 20000.
 # First end to end (start-up included; median of RUNS runs), then per frame
-# from inside the loop with frame_cost.cpp, which is built here against the
-# build's own libraries.
+# from inside the loop with the quorvane-frame-cost target (tools/bench/
+# frame_cost.cpp, built on demand, not by default).
 #
 #   tools/bench/headless_fps.sh [BUILD_DIR] [RUNS]
 #
 # BUILD_DIR defaults to build-bench (configure it with
-# -DCMAKE_BUILD_TYPE=RelWithDebInfo); its quorvane-headless and libraries
-# are brought up to date first. RUNS defaults to 5.
+# -DCMAKE_BUILD_TYPE=RelWithDebInfo); its quorvane-headless, frame cost
+# program and data are brought up to date first. RUNS defaults to 5.
 set -euo pipefail
 
-here=$(cd "$(dirname "$0")" && pwd)
+source "$(dirname "$0")/common.sh"
 build=$(cd "${1:-$here/../../build-bench}" && pwd)
 runs=${2:-5}
-game="$build/game"
+bench_setup "$build/game" windowless
 timeline="$here/efb_heavy.timeline"
+frame_cost="$build/bench/quorvane-frame-cost"
 
-cmake --build "$build" --target quorvane-headless game_data >/dev/null
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# shellcheck disable=SC2046  # pkg-config prints several words on purpose
-g++ -O2 -std=c++20 -Wall -Wextra -ffp-contract=off -I"$here/../.." "$here/frame_cost.cpp" -o "$work/frame_cost" \
-  "$build/libquorvane_replay.a" "$build/libquorvane_game.a" "$build/libkit_test.a" "$build/libkit_common.a" \
-  $(pkg-config --libs sdl2 SDL2_image SDL2_mixer SDL2_ttf fontconfig libpng)
+cmake --build "$build" --target quorvane-headless game_data quorvane-frame-cost >/dev/null
 
 # Wall seconds of one run, in microseconds.
 time_run() {
@@ -54,13 +48,13 @@ end_to_end() {
                  l, f, m, r, t[1] / 1e6, f / m, f / m / 50 }'
 }
 
-cd "$game"
+cd "$game_dir"
 echo "== end to end (process start to exit)"
 end_to_end "heavy, pixels" 940 --seed 9 --input "$timeline" --frames 940 --pixels
 end_to_end "heavy, no pixels" 940 --seed 9 --input "$timeline" --frames 940
 end_to_end "random keys, pixels" 20000 --seed 3 --random-keys 3 --frames 20000 --pixels
 
 echo "== per frame, heavy, pixels"
-"$work/frame_cost" --seed 9 --input "$timeline" --frames 940 --pixels
+"$frame_cost" --seed 9 --input "$timeline" --frames 940 --pixels
 echo "== per frame, random keys, pixels"
-"$work/frame_cost" --seed 3 --random-keys 3 --frames 20000 --pixels
+"$frame_cost" --seed 3 --random-keys 3 --frames 20000 --pixels

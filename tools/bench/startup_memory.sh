@@ -15,34 +15,10 @@
 # Needs xvfb-run (xvfb), xdotool, GNU time (/usr/bin/time) and awk.
 set -euo pipefail
 
-here=$(cd "$(dirname "$0")" && pwd)
-game_dir=$(cd "${1:-$here/../../build-bench/game}" && pwd)
+source "$(dirname "$0")/common.sh"
+bench_setup "${1:-}" in-xvfb -- "${2:-7}"
 runs=${2:-7}
-
-if [ -z "${QUORVANE_BENCH_IN_XVFB:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24" env QUORVANE_BENCH_IN_XVFB=1 "$0" "$game_dir" "$runs"
-fi
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cd "$game_dir"
-
-now_us() { echo "${EPOCHREALTIME/./}"; }
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-
-press() {
-  xdotool keydown "$1"
-  sleep 0.15
-  xdotool keyup "$1"
-}
-
-# Waits for the game's window, then gives it the keyboard.
-focus_game() {
-  local window
-  window=$(timeout 20 xdotool search --sync --pid "$1" --name . | head -1)
-  [ -n "$window" ] || { echo "no game window" >&2; exit 1; }
-  xdotool windowfocus --sync "$window" 2>/dev/null || true
-}
 
 for _ in $(seq "$runs"); do
   rm -f "$work/flips.log"

@@ -140,30 +140,36 @@ void StartAudio() {
 
 // Benchmarks only: when QUORVANE_FLIP_LOG names a file, every flip's
 // GetMilliseconds and wall-clock microseconds are kept here and written out
-// at EndLibrary, so the file I/O never lands between two flips.
+// at EndLibrary, so the file I/O never lands between two flips. Nothing is
+// allocated unless asked for.
 struct FlipStamp {
     int ms;
     long long wallUs;
 };
-constexpr int FlipLogCapacity = 180000;   // an hour at 50 flips a second
-FlipStamp FlipLog[FlipLogCapacity];
-int FlipLogCount = 0;
+constexpr size_t FlipLogCapacity = 180000;   // an hour at 50 flips a second
+std::vector<FlipStamp> FlipLog;
 const char* FlipLogPath = nullptr;
 
+void StartFlipLog() {
+    FlipLogPath = std::getenv("QUORVANE_FLIP_LOG");
+    // All of it at once: growing it later would stall a frame.
+    if (FlipLogPath != nullptr) FlipLog.reserve(FlipLogCapacity);
+}
+
 void StampFlip() {
-    if (FlipLogPath == nullptr || FlipLogCount >= FlipLogCapacity) return;
+    if (FlipLogPath == nullptr || FlipLog.size() >= FlipLogCapacity) return;
     const auto wall = std::chrono::system_clock::now().time_since_epoch();
-    FlipLog[FlipLogCount++] = {static_cast<int>(SDL_GetTicks()),
-                               std::chrono::duration_cast<std::chrono::microseconds>(wall).count()};
+    FlipLog.push_back({static_cast<int>(SDL_GetTicks()),
+                       std::chrono::duration_cast<std::chrono::microseconds>(wall).count()});
 }
 
 void WriteFlipLog() {
     if (FlipLogPath == nullptr) return;
     if (FILE* fp = std::fopen(FlipLogPath, "a")) {
-        for (int i = 0; i < FlipLogCount; ++i) std::fprintf(fp, "%d %lld\n", FlipLog[i].ms, FlipLog[i].wallUs);
+        for (const FlipStamp& f : FlipLog) std::fprintf(fp, "%d %lld\n", f.ms, f.wallUs);
         std::fclose(fp);
     }
-    FlipLogCount = 0;
+    FlipLog.clear();
 }
 
 // How long a poll may sleep: three quarters of the shortest recent flip
@@ -223,7 +229,7 @@ int StartLibrary() {
     StartAudio();   // no sound device: the game runs silent
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) OpenPad(0);
     kitcore::Clear(kitcore::BackBufferImage());
-    FlipLogPath = std::getenv("QUORVANE_FLIP_LOG");
+    StartFlipLog();
     s.started = true;
     s.closed = false;
     return 0;

@@ -1,9 +1,10 @@
-// The kit on a real window: SDL2 for the window, input and clock, SDL_mixer
-// for sound. All drawing happens in software on the RGB565 back buffer,
-// which a flip uploads and scales (nearest) to the window.
+// The kit on a real window: SDL2 for the window and input, SDL_mixer for
+// sound, the monotonic clock for time. All drawing happens in software on the
+// RGB565 back buffer, which a flip uploads and scales (nearest) to the window.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_mixer.h>
+#include <time.h>
 
 #include <array>
 #include <cerrno>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/frame_pacer.h"
 #include "platform/common/graphics.h"
 #include "platform/common/mp3_check.h"
 #include "platform/common/sjis.h"
@@ -51,9 +53,7 @@ struct SdlState {
     std::set<std::string> badMusic;     // music files already reported
     SDL_Joystick* pad = nullptr;
     bool presentPending = false;        // flipped, not yet shown
-    Uint32 lastFlip = 0;                // ticks of the last flip
-    std::array<Uint32, 8> flipGaps{};   // recent flip intervals, ms; 0 = none yet
-    int flipGapNext = 0;
+    kitcore::FramePacer pacer;
 };
 
 SdlState& S() {
@@ -144,49 +144,67 @@ void StartAudio() {
     s.audio = true;
 }
 
+// The kit's clock: CLOCK_MONOTONIC from the kit's own epoch, so that a sleep
+// can end exactly where a millisecond begins.
+constexpr int64_t NsPerMs = 1000000;
+
+int64_t MonotonicNs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+int64_t EpochNs() {
+    static const int64_t epoch = MonotonicNs();
+    return epoch;
+}
+
+// Milliseconds since the epoch; GetMilliseconds wraps them to 32 bits.
+int64_t KitMs() { return (MonotonicNs() - EpochNs()) / NsPerMs; }
+
+// Sleeps until the kit's clock reaches `ms`: an absolute sleep, so that
+// neither the time spent getting here nor a signal makes it late.
+void SleepUntilKitMs(int64_t ms) {
+    const int64_t at = EpochNs() + ms * NsPerMs;
+    timespec ts;
+    ts.tv_sec = static_cast<time_t>(at / 1000000000);
+    ts.tv_nsec = static_cast<long>(at % 1000000000);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    }
+}
+
 // Benchmarks only: when QUORVANE_FLIP_LOG names a file, every flip's
 // GetMilliseconds and wall-clock microseconds are kept here and written out
-// at EndLibrary, so the file I/O never lands between two flips.
+// at EndLibrary, so the file I/O never lands between two flips. Nothing is
+// allocated unless asked for.
 struct FlipStamp {
     int ms;
     long long wallUs;
 };
-constexpr int FlipLogCapacity = 180000;   // an hour at 50 flips a second
-FlipStamp FlipLog[FlipLogCapacity];
-int FlipLogCount = 0;
+constexpr size_t FlipLogCapacity = 180000;   // an hour at 50 flips a second
+std::vector<FlipStamp> FlipLog;
 const char* FlipLogPath = nullptr;
 
+void StartFlipLog() {
+    FlipLogPath = std::getenv("QUORVANE_FLIP_LOG");
+    // All of it at once: growing it later would stall a frame.
+    if (FlipLogPath != nullptr) FlipLog.reserve(FlipLogCapacity);
+}
+
 void StampFlip() {
-    if (FlipLogPath == nullptr || FlipLogCount >= FlipLogCapacity) return;
+    if (FlipLogPath == nullptr || FlipLog.size() >= FlipLogCapacity) return;
     const auto wall = std::chrono::system_clock::now().time_since_epoch();
-    FlipLog[FlipLogCount++] = {static_cast<int>(SDL_GetTicks()),
-                               std::chrono::duration_cast<std::chrono::microseconds>(wall).count()};
+    FlipLog.push_back({static_cast<int>(KitMs()),
+                       std::chrono::duration_cast<std::chrono::microseconds>(wall).count()});
 }
 
 void WriteFlipLog() {
     if (FlipLogPath == nullptr) return;
     if (FILE* fp = std::fopen(FlipLogPath, "a")) {
-        for (int i = 0; i < FlipLogCount; ++i) std::fprintf(fp, "%d %lld\n", FlipLog[i].ms, FlipLog[i].wallUs);
+        for (const FlipStamp& f : FlipLog) std::fprintf(fp, "%d %lld\n", f.ms, f.wallUs);
         std::fclose(fp);
     }
-    FlipLogCount = 0;
-}
-
-// How long a poll may sleep: three quarters of the shortest recent flip
-// interval past the last flip, then 1 ms at a time until the flip. A short
-// sleep leaves time to draw the frame; and as it never reaches the next flip,
-// a run of slow frames cannot hold the pace down. 1 ms until there is a
-// history.
-Uint32 IdleDelay(const SdlState& s) {
-    constexpr Sint32 LongestSleep = 16;   // events are still seen promptly
-    Uint32 shortest = UINT32_MAX;
-    for (Uint32 gap : s.flipGaps) {
-        if (gap == 0) return 1;
-        if (gap < shortest) shortest = gap;
-    }
-    const Sint32 left = static_cast<Sint32>(s.lastFlip + shortest * 3 / 4 - SDL_GetTicks());
-    if (left <= 1) return 1;
-    return static_cast<Uint32>(left < LongestSleep ? left : LongestSleep);
+    FlipLog.clear();
 }
 
 Sound* FindSound(int handle) {
@@ -245,7 +263,7 @@ int StartLibrary() {
     StartAudio();   // no sound device: the game runs silent
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) OpenPad(0);
     kitcore::Clear(kitcore::BackBufferImage());
-    FlipLogPath = std::getenv("QUORVANE_FLIP_LOG");
+    StartFlipLog();
     s.started = true;
     s.closed = false;
     return 0;
@@ -273,9 +291,7 @@ int EndLibrary() {
     s.window = nullptr;
     s.paletteFormat = 0;
     s.presentPending = false;
-    s.lastFlip = 0;
-    s.flipGaps = {};
-    s.flipGapNext = 0;
+    s.pacer = kitcore::FramePacer{};
     IMG_Quit();
     SDL_Quit();
     s.started = false;
@@ -313,8 +329,11 @@ int ProcessMessage() {
             break;
         }
     }
-    // The game polls in a tight loop between flips; give the CPU back.
-    SDL_Delay(IdleDelay(s));
+    // The game polls in a tight loop while a drawn frame waits for its flip;
+    // sleep through that wait, to the millisecond in which the flip is due.
+    const int64_t now = KitMs();
+    const int wait = s.pacer.Poll(static_cast<int>(now));
+    if (wait > 0) SleepUntilKitMs(now + wait);
     return s.closed ? -1 : 0;
 }
 
@@ -347,7 +366,11 @@ int SetWindowTitle(const char* title) {
 
 int SetLogFileFlag(int) { return 0; }   // never writes a log
 
-int GetMilliseconds(int) { return static_cast<int>(SDL_GetTicks()); }
+int GetMilliseconds(int) {
+    const int ms = static_cast<int>(KitMs());   // wraps like a 32-bit counter
+    S().pacer.OnClockRead(ms);
+    return ms;
+}
 
 int IsKeyDown(int scanCode) {
     const SDL_Scancode sc = ScanCodeFor(scanCode);
@@ -404,6 +427,7 @@ int SetDrawTarget(int graph) { return kitcore::SelectTarget(graph); }
 
 int ClearDrawTarget() {
     kitcore::ClearTarget();
+    S().pacer.OnDraw();
     return 0;
 }
 
@@ -411,12 +435,7 @@ int FlipScreen() {
     SdlState& s = S();
     if (!s.started) return -1;
     StampFlip();
-    const Uint32 now = SDL_GetTicks();
-    if (s.lastFlip != 0) {
-        s.flipGaps[s.flipGapNext] = now - s.lastFlip;
-        s.flipGapNext = (s.flipGapNext + 1) % static_cast<int>(s.flipGaps.size());
-    }
-    s.lastFlip = now;
+    s.pacer.OnFlip();
     SDL_Surface* surface = SDL_GetWindowSurface(s.window);
     if (surface == nullptr) return -1;
     const kitcore::Image& back = kitcore::BackBufferImage();

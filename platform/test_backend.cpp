@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/common/frame_pacer.h"
 #include "platform/common/graphics.h"
 #include "platform/common/mp3_check.h"
 #include "platform/common/png_save.h"
@@ -24,6 +25,10 @@ struct TestState {
     int padBits = 0;
     int clock = 0;
     int autoStep = 0;
+    int frameCost = 0;
+    int flipCost = 0;
+    bool pacedSleeps = false;
+    kitcore::FramePacer pacer;
     bool recording = true;
     bool pixels = false;
     int flips = 0;
@@ -47,12 +52,17 @@ void Record(const char* op, std::initializer_list<long long> args,
             std::initializer_list<double> reals = {}, std::string text = {}) {
     testkit::Call& c = S().calls.emplace_back();
     c.op = op;
+    c.clock = S().clock;
     c.args.assign(args);
     c.reals.assign(reals);
     c.text = std::move(text);
 }
 
 bool Recording() { return S().recording; }
+
+void MoveClock(int ms) {
+    S().clock = static_cast<int>(static_cast<unsigned>(S().clock) + static_cast<unsigned>(ms));
+}
 
 // A sound file is accepted when it opens and looks like Ogg or WAV.
 bool LooksLikeSound(const char* path) {
@@ -85,6 +95,9 @@ int EndLibrary() {
 
 int ProcessMessage() {
     if (Recording()) Record("ProcessMessage", {});
+    // The pacer always watches, so that paced sleeps may be turned on at any time.
+    const int wait = S().pacer.Poll(S().clock);
+    if (S().pacedSleeps) MoveClock(wait);
     return S().windowClosed ? -1 : 0;
 }
 
@@ -119,7 +132,8 @@ int SetLogFileFlag(int on) {
 int GetMilliseconds(int unused) {
     if (Recording()) Record("GetMilliseconds", {unused});
     const int now = S().clock;
-    S().clock = static_cast<int>(static_cast<unsigned>(now) + static_cast<unsigned>(S().autoStep));
+    MoveClock(S().autoStep);
+    S().pacer.OnClockRead(now);
     return now;
 }
 
@@ -163,6 +177,8 @@ int SetDrawTarget(int graph) {
 int ClearDrawTarget() {
     if (Recording()) Record("ClearDrawTarget", {});
     if (S().pixels) kitcore::ClearTarget();
+    S().pacer.OnDraw();
+    MoveClock(S().frameCost);
     return 0;
 }
 
@@ -170,6 +186,8 @@ int FlipScreen() {
     if (Recording()) Record("FlipScreen", {});
     ++S().flips;
     if (S().pixels) S().lastFrame = kitcore::BackBufferImage();
+    S().pacer.OnFlip();
+    MoveClock(S().flipCost);
     return 0;
 }
 
@@ -301,10 +319,12 @@ void ReleaseAllKeys() { S().keys.fill(false); }
 void SetPadBits(int bits) { S().padBits = bits; }
 
 void SetClock(int ms) { S().clock = ms; }
-void AdvanceClock(int ms) {
-    S().clock = static_cast<int>(static_cast<unsigned>(S().clock) + static_cast<unsigned>(ms));
-}
+void AdvanceClock(int ms) { MoveClock(ms); }
 void SetClockAutoStep(int ms) { S().autoStep = ms; }
+int Clock() { return S().clock; }
+void SetFrameCost(int ms) { S().frameCost = ms; }
+void SetFlipCost(int ms) { S().flipCost = ms; }
+void SetPacedSleeps(bool on) { S().pacedSleeps = on; }
 
 void SetStartFails(bool fails) { S().startFails = fails; }
 void SetWindowClosed(bool closed) { S().windowClosed = closed; }

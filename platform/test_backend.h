@@ -9,9 +9,11 @@ namespace testkit {
 
 // One recorded kit call. `op` is the operation's name ("DrawTextAt",
 // "PlaySoundHandle", ...); `args` its integer arguments in order (doubles are
-// recorded in `reals`); `text` a text or file argument converted to UTF-8.
+// recorded in `reals`); `text` a text or file argument converted to UTF-8;
+// `clock` the fake clock when the call was made.
 struct Call {
     std::string op;
+    int clock = 0;
     std::vector<long long> args;
     std::vector<double> reals;
     std::string text;
@@ -30,6 +32,14 @@ void SetPadBits(int bits);
 void SetClock(int ms);
 void AdvanceClock(int ms);
 void SetClockAutoStep(int ms);
+int Clock();   // the time now; unlike GetMilliseconds, not a read the kit sees
+// Time spent inside the kit: each ClearDrawTarget (so, each frame's update
+// and draw) and each FlipScreen moves the clock on by this much.
+void SetFrameCost(int ms);
+void SetFlipCost(int ms);
+// Off by default. When on, ProcessMessage sleeps as the real window's does,
+// by moving the clock: only while a drawn frame waits for its flip.
+void SetPacedSleeps(bool on);
 
 // Failure injection and window state.
 void SetStartFails(bool fails);

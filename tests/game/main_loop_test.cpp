@@ -289,12 +289,50 @@ protected:
         StartUpTest::SetUp();
         dir = std::make_unique<ScratchDir>();
         dir->CopyGameFile("bmpaa.png");
+        StartAtOneSecond();
+    }
+    void TearDown() override { dir.reset(); }
+
+    // Start-up with the clock at 1000; the calls made so far are forgotten.
+    static void StartAtOneSecond()
+    {
         testkit::SetClockAutoStep(0);
         testkit::SetClock(1000);
         ASSERT_EQ(StartUp(), 0);
         testkit::ClearCalls();
     }
-    void TearDown() override { dir.reset(); }
+    // A fresh program, for a table of cases in one test.
+    void Restart()
+    {
+        StartUpTest::SetUp();
+        StartAtOneSecond();
+    }
+    // Loop passes until `count` more flips, the last pass being the one that flipped.
+    static void RunUntilFlips(int count)
+    {
+        const int target = testkit::FlipCount() + count;
+        for (int pass = 0; testkit::FlipCount() < target; ++pass) {
+            ASSERT_LT(pass, 1000 * count) << "the loop stopped flipping";
+            ASSERT_FALSE(RunLoopPass());
+        }
+    }
+    // The pacing calls since the last ClearCalls: P ProcessMessage,
+    // D ClearDrawTarget, F FlipScreen; and the clock at each.
+    static std::string PacingOps(std::vector<int>* clocks)
+    {
+        std::string ops;
+        for (const testkit::Call& call : testkit::Calls()) {
+            const char op = call.op == "ProcessMessage" ? 'P'
+                          : call.op == "ClearDrawTarget" ? 'D'
+                          : call.op == "FlipScreen"      ? 'F'
+                                                         : 0;
+            if (op == 0) continue;
+            ops += op;
+            clocks->push_back(call.clock);
+        }
+        return ops;
+    }
+
     std::unique_ptr<ScratchDir> dir;
 };
 
@@ -346,4 +384,69 @@ TEST_F(FrameLoopTest, NewSceneDrawsTheFrameInWhichItStarts)
         if (call.text == "*Select your characters!*") selectTitleDrawn = true;
     }
     EXPECT_TRUE(selectTitleDrawn);
+}
+
+// Paced sleeps move the fake clock as the window's ProcessMessage sleeps: only
+// while a drawn frame waits for its flip, and only until the flip is due. So
+// the next frame is drawn as the last one is flipped, and a frame that takes
+// most of the interval still makes its flip.
+TEST_F(FrameLoopTest, PacedSleepsWaitOnlyWhileADrawnFrameWaitsForItsFlip)
+{
+    struct Case {
+        int frameCost;   // update and draw
+        int flipCost;    // the flip itself, before the game reads its flip time
+        int gap;         // from one FlipScreen to the next
+        int polls;       // ProcessMessage calls between a frame's draw and its flip
+    };
+    const Case cases[] = {
+        {0, 0, 20, 2},    // no sleep is longer than 16 ms
+        {12, 0, 20, 1},
+        {19, 0, 20, 1},
+        {12, 1, 21, 1},   // the interval runs from the game's flip time
+        {20, 0, 20, 0},   // due as it is drawn
+        {30, 0, 30, 0},   // too slow: flipped in the pass that drew it
+        {25, 1, 26, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("frame " + std::to_string(c.frameCost) + " ms, flip " + std::to_string(c.flipCost) + " ms");
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        testkit::SetPacedSleeps(true);
+        testkit::SetFrameCost(c.frameCost);
+        testkit::SetFlipCost(c.flipCost);
+        ASSERT_NO_FATAL_FAILURE(RunUntilFlips(3));   // time to learn the interval
+        testkit::ClearCalls();
+        constexpr int Flips = 40;
+        ASSERT_NO_FATAL_FAILURE(RunUntilFlips(Flips));
+
+        std::vector<int> clocks;
+        const std::string ops = PacingOps(&clocks);
+        // Each pass after a flip polls, draws at once, then polls only to sleep.
+        const std::string frame = "PD" + std::string(c.polls, 'P') + "F";
+        std::string expected;
+        for (int i = 0; i < Flips; ++i) expected += frame;
+        ASSERT_EQ(ops, expected);
+        const size_t n = frame.size();
+        for (size_t f = n - 1; f + n < ops.size(); f += n) {
+            const int flip = clocks[f];
+            EXPECT_EQ(clocks[f + 1], flip + c.flipCost) << "the poll after the flip at " << flip << " slept";
+            EXPECT_EQ(clocks[f + 2], flip + c.flipCost) << "the frame after the flip at " << flip << " was drawn late";
+            EXPECT_EQ(clocks[f + n] - flip, c.gap) << "the flip after " << flip;
+        }
+    }
+}
+
+TEST_F(FrameLoopTest, PacedSleepsKeepThePaceAfterARunOfSlowFrames)
+{
+    testkit::SetPacedSleeps(true);
+    testkit::SetFrameCost(12);
+    ASSERT_NO_FATAL_FAILURE(RunUntilFlips(3));
+    testkit::SetFrameCost(25);
+    ASSERT_NO_FATAL_FAILURE(RunUntilFlips(30));
+    testkit::SetFrameCost(12);
+    testkit::ClearCalls();
+    ASSERT_NO_FATAL_FAILURE(RunUntilFlips(10));
+    const auto flips = testkit::CallsNamed("FlipScreen");
+    ASSERT_EQ(flips.size(), 10u);
+    // The first of these is the last slow frame's flip.
+    for (size_t i = 1; i < flips.size(); ++i) EXPECT_EQ(flips[i].clock - flips[i - 1].clock, 20) << "flip " << i;
 }

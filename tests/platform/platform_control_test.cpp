@@ -70,6 +70,98 @@ TEST_F(PlatformControlTest, ClockMovesOnlyWhenTold) {
     EXPECT_EQ(GetMilliseconds(0), static_cast<int>(0x80000000u));   // wraps like a 32-bit counter
 }
 
+TEST_F(PlatformControlTest, FrameAndFlipCostsMoveTheClockAndCallsKeepTheirTime) {
+    testkit::SetClock(100);
+    testkit::SetFrameCost(12);
+    testkit::SetFlipCost(3);
+    ClearDrawTarget();
+    DrawDot(0, 0, 0);
+    FlipScreen();
+    EXPECT_EQ(testkit::Clock(), 115);
+    EXPECT_EQ(GetMilliseconds(0), 115);
+    EXPECT_EQ(ProcessMessage(), 0);
+    EXPECT_EQ(testkit::Clock(), 115);   // paced sleeps are off
+    std::vector<int> clocks;
+    for (const testkit::Call& call : testkit::Calls()) clocks.push_back(call.clock);
+    EXPECT_EQ(clocks, (std::vector<int>{100, 112, 112, 115, 115}));
+}
+
+// ProcessMessage's paced sleeps, call by call as the game's loop makes them.
+// Steps: F flips, then the game reads its flip time `at`; D draws a frame;
+// R reads the clock at `at`; P polls with the clock at `at` and must leave it
+// at `after`.
+TEST_F(PlatformControlTest, PacedSleepsHoldOnlyADrawnFrameUntilItsFlipIsDue) {
+    struct Step {
+        char op;
+        int at;
+        int after;
+    };
+    struct Case {
+        const char* name;
+        bool paced;
+        std::vector<Step> steps;
+    };
+    const auto wrapped = [](unsigned ms) { return static_cast<int>(0x7FFFFFF0u + ms); };
+    const std::vector<Step> learn20 = {{'F', 0, 0}, {'D', 0, 0},  {'R', 19, 0},
+                                       {'P', 19, 20}, {'R', 20, 0}, {'F', 20, 0}};
+    const auto after20 = [&](std::vector<Step> more) {
+        std::vector<Step> steps = learn20;
+        steps.insert(steps.end(), more.begin(), more.end());
+        return steps;
+    };
+    const Case cases[] = {
+        {"off unless asked", false,
+         {{'D', 0, 0}, {'R', 5, 0}, {'P', 5, 5}, {'F', 20, 0}, {'D', 0, 0}, {'R', 25, 0}, {'P', 25, 25}}},
+        {"short sleeps before the first flip", true,
+         {{'D', 0, 0}, {'R', 5, 0}, {'P', 5, 6}, {'R', 6, 0}, {'P', 6, 7}}},
+        {"learning: a millisecond at a time", true,
+         {{'F', 100, 0}, {'D', 0, 0}, {'R', 112, 0}, {'P', 112, 113}, {'R', 113, 0}, {'P', 113, 114}}},
+        {"the poll after a flip returns at once", true, after20({{'P', 20, 20}, {'P', 23, 23}})},
+        {"learnt: one sleep to the due time", true,
+         after20({{'D', 0, 0}, {'R', 32, 0}, {'P', 32, 40}, {'R', 40, 0}, {'F', 41, 0},
+                  {'D', 0, 0}, {'R', 55, 0}, {'P', 55, 61}})},
+        {"no sleep is longer than 16 ms", true,
+         after20({{'D', 0, 0}, {'R', 21, 0}, {'P', 21, 37}, {'R', 37, 0}, {'P', 37, 40}})},
+        {"a late poll returns at once", true, after20({{'D', 0, 0}, {'R', 32, 0}, {'P', 45, 45}})},
+        {"never past an interval the game has flipped at", true,
+         after20({{'D', 0, 0}, {'R', 50, 0}, {'P', 50, 50}, {'R', 50, 0}, {'F', 50, 0},
+                  {'D', 0, 0}, {'R', 55, 0}, {'P', 55, 70}})},
+        {"the clock wraps", true,
+         {{'F', wrapped(0), 0}, {'D', 0, 0}, {'R', wrapped(19), 0}, {'P', wrapped(19), wrapped(20)},
+          {'R', wrapped(20), 0}, {'F', wrapped(20), 0}, {'D', 0, 0}, {'R', wrapped(22), 0},
+          {'P', wrapped(22), wrapped(38)}, {'R', wrapped(38), 0}, {'P', wrapped(38), wrapped(40)}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit::Reset();
+        testkit::SetPacedSleeps(c.paced);
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& step = c.steps[i];
+            switch (step.op) {
+            case 'F':
+                FlipScreen();
+                testkit::SetClock(step.at);
+                GetMilliseconds(0);
+                break;
+            case 'D':
+                ClearDrawTarget();
+                break;
+            case 'R':
+                testkit::SetClock(step.at);
+                GetMilliseconds(0);
+                break;
+            case 'P':
+                testkit::SetClock(step.at);
+                EXPECT_EQ(ProcessMessage(), 0);
+                EXPECT_EQ(testkit::Clock(), step.after) << "step " << i;
+                break;
+            default:
+                FAIL() << "unknown step " << step.op;
+            }
+        }
+    }
+}
+
 TEST_F(PlatformControlTest, StartFailureAndWindowClose) {
     EXPECT_EQ(StartLibrary(), 0);
     EXPECT_EQ(ProcessMessage(), 0);
@@ -188,6 +280,9 @@ TEST_F(PlatformControlTest, ResetGivesAFreshProcess) {
     testkit::SetKeyDown(1, true);
     testkit::SetPadBits(1);
     testkit::SetClock(500);
+    testkit::SetFrameCost(5);
+    testkit::SetFlipCost(5);
+    testkit::SetPacedSleeps(true);
     testkit::SetWindowClosed(true);
     testkit::SetStartFails(true);
     SetBlendMode(2, 255);
@@ -200,6 +295,11 @@ TEST_F(PlatformControlTest, ResetGivesAFreshProcess) {
     EXPECT_EQ(GetPadBits(1), 0);
     EXPECT_EQ(GetMilliseconds(0), 0);
     EXPECT_EQ(ProcessMessage(), 0);
+    // No costs, no paced sleeps.
+    ClearDrawTarget();
+    EXPECT_EQ(ProcessMessage(), 0);
+    FlipScreen();
+    EXPECT_EQ(testkit::Clock(), 0);
     EXPECT_EQ(StartLibrary(), 0);
     EXPECT_EQ(LoadSoundFile(snd.c_str(), 3, -1), firstSound);
     EXPECT_EQ(SetDrawTarget(firstImage), -1);   // the old image is gone

@@ -235,9 +235,9 @@ TEST_F(ActionOrderTest, FirstChainSkillLeadsAndOverridesOthers)
     Grant(3, 0, SkillDragonHeart);
     Grant(0, 0, SkillParry);
     Choose(0, 1, 0, 0);    // parry
-    Choose(1, 1, 1, -3);   // leads
+    Choose(1, 1, 1, TargetIdEnemies);   // leads
     Choose(2, 2, 0, 2);    // guard
-    Choose(3, 1, 0, -2);   // a second chain skill: follows
+    Choose(3, 1, 0, TargetIdParty);     // a second chain skill: follows
     Party[2].status[StatusGuard] = 1;   // from last turn
     Party[0].status[StatusParry] = 1;
 

@@ -21,15 +21,10 @@
 # Needs xvfb-run (xvfb), xdotool, awk, and ImageMagick's import for the shots.
 set -euo pipefail
 
-here=$(cd "$(dirname "$0")" && pwd)
-game_dir=$(cd "${1:-$here/../../build-bench/game}" && pwd)
+source "$(dirname "$0")/common.sh"
+bench_setup "${1:-}" in-xvfb -- "${2:-10}"
 seconds=${2:-10}
 
-if [ -z "${QUORVANE_BENCH_IN_XVFB:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24" env QUORVANE_BENCH_IN_XVFB=1 "$0" "$game_dir" "$seconds"
-fi
-
-work=$(mktemp -d)
 load_pids=()
 cleanup() {
   for p in "${load_pids[@]}"; do kill "$p" 2>/dev/null || true; done
@@ -38,17 +33,9 @@ cleanup() {
 trap cleanup EXIT
 ticks=$(getconf CLK_TCK)
 
-now_us() { date +%s%6N; }
 # utime+stime in clock ticks: the whole process, then its main thread.
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 main_ticks() { awk '{print $14 + $15}' "/proc/$1/task/$1/stat"; }
-
-# Holds a key long enough for the game to see it in at least one frame.
-press() {
-  xdotool keydown "$1"
-  sleep 0.15
-  xdotool keyup "$1"
-}
 
 # Busy and all clock ticks of the whole machine, for how quiet it was.
 machine_ticks() { awk '/^cpu / { print $2 + $3 + $4 + $7 + $8 + $9, $2 + $3 + $4 + $5 + $6 + $7 + $8 + $9 }' /proc/stat; }
@@ -95,9 +82,7 @@ done
 cd "$game_dir"
 QUORVANE_FLIP_LOG="$work/flips.log" SDL_AUDIODRIVER=dummy ./quorvane &
 pid=$!
-window=$(timeout 20 xdotool search --sync --pid "$pid" --name . | head -1)
-[ -n "$window" ] || { echo "no game window" >&2; exit 1; }
-xdotool windowfocus --sync "$window" 2>/dev/null || true
+focus_game "$pid"
 sleep 2
 
 sample_cpu title

@@ -93,7 +93,7 @@ void PruneEffects()
 int LoadParticleImage()
 {
     ParticleSprite = ParticleImage{};
-    ParticleSprite.handle = LoadGraphFile("bmpaa.png", 0);
+    ParticleSprite.handle = LoadGraphFile("bmpaa.png");
     return ParticleSprite.handle == -1 ? 0 : 1;
 }
 

@@ -67,7 +67,7 @@ int StartUp()
 
     if (ScreenSetting == 1) {
         SetDrawableGraphFlag(1);
-        FrameImage = CreateBlankGraph(320, 240, 0);
+        FrameImage = CreateBlankGraph(320, 240);
         SetDrawableGraphFlag(0);
     }
 
@@ -92,7 +92,7 @@ int StartUp()
     if (Hooks.startedUp != nullptr) Hooks.startedUp();
 
     frameDrawn = false;
-    flipTime = GetMilliseconds(0);
+    flipTime = GetMilliseconds();
     return 0;
 }
 
@@ -117,12 +117,12 @@ bool RunLoopPass()
 
     if (!frameDrawn) DrawOneFrame();
 
-    const int now = GetMilliseconds(0);
+    const int now = GetMilliseconds();
     // Signed difference, so the clock may wrap.
     const int32_t elapsed = static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(flipTime));
     if (elapsed >= 20 && frameDrawn) {
         FlipScreen();
-        flipTime = GetMilliseconds(0);
+        flipTime = GetMilliseconds();
         frameDrawn = false;
     }
     return false;

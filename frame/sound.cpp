@@ -56,7 +56,7 @@ void LoadSoundConfig()
         if (std::snprintf(SoundPaths[id], sizeof SoundPaths[id], "sound\\%s", colon + 1) < 0) {
             SoundPaths[id][0] = '\0';
         }
-        SoundHandles[id] = LoadSoundFile(SoundPaths[id], SoundPlaybackBuffers, -1);
+        SoundHandles[id] = LoadSoundFile(SoundPaths[id], SoundPlaybackBuffers);
     }
     std::fclose(file);
 }

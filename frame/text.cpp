@@ -45,7 +45,7 @@ void PutTextCentered(int x, int y, const char* text)
     if (n == 0) {
         return;
     }
-    const int w = GetTextWidth(text, n, 0);
+    const int w = GetTextWidth(text, n);
     PutText(x - w / 2, y, text);
 }
 

@@ -8,8 +8,8 @@ int TileHandles[TileSlotCount];
 void LoadTileImages()
 {
     ResetTilesState();
-    LoadDivGraphFile("tilebmp.bmp", 14, 10, 2, 32, 32, PartyTiles, 0);
-    LoadDivGraphFile("tileteki.bmp", 8, 8, 1, 64, 64, EnemyTiles, 0);
+    LoadDivGraphFile("tilebmp.bmp", 14, 10, 2, 32, 32, PartyTiles);
+    LoadDivGraphFile("tileteki.bmp", 8, 8, 1, 64, 64, EnemyTiles);
 }
 
 void ReportUnusableTileSheets()

@@ -32,7 +32,7 @@ enum ScanCode {
 };
 
 // Clock and input.
-int GetMilliseconds(int unused);
+int GetMilliseconds();
 int IsKeyDown(int scanCode);        // a ScanCode
 int GetPadBits(int pad);            // bits of the first joypad, 0 without one
 
@@ -48,16 +48,15 @@ int SetBlendMode(int mode, int factor);   // a BlendMode
 // Draw targets. -2 is the back buffer.
 constexpr int BackBuffer = -2;
 int SetDrawableGraphFlag(int flag);
-int CreateBlankGraph(int width, int height, int alpha);
+int CreateBlankGraph(int width, int height);
 int SetDrawTarget(int graph);
 int ClearDrawTarget();
 int FlipScreen();
 
 // Images. Handles are positive; -1 reports a failed load; 0 is never an image.
 int SetTransparentColor(int red, int green, int blue);
-int LoadGraphFile(const char* file, int reverse);
-int LoadDivGraphFile(const char* file, int count, int across, int down, int width, int height,
-                     int* handles, int reverse);
+int LoadGraphFile(const char* file);
+int LoadDivGraphFile(const char* file, int count, int across, int down, int width, int height, int* handles);
 int DrawGraphAt(int x, int y, int graph, int transparent);
 int DrawGraphStretched(int x1, int y1, int x2, int y2, int graph, int transparent);
 int DrawGraphRotated(int x, int y, double scale, double angle, int graph, int transparent,
@@ -70,10 +69,10 @@ int SetDefaultFontFace(const char* face, int charset);
 int SetDefaultFontSize(int size);
 int SetDefaultFontThickness(int thickness);
 int DrawTextAt(int x, int y, const char* text, unsigned int colour, unsigned int edgeColour);
-int GetTextWidth(const char* text, int lengthInBytes, int vertical);
+int GetTextWidth(const char* text, int lengthInBytes);
 
 // Sound effects and music.
-int LoadSoundFile(const char* path, int buffers, int unused);
+int LoadSoundFile(const char* path, int buffers);
 enum PlayType {
     PlayBackground = 1,
     PlayLoop = 3,

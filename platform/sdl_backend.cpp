@@ -366,7 +366,7 @@ int SetWindowTitle(const char* title) {
 
 int SetLogFileFlag(int) { return 0; }   // never writes a log
 
-int GetMilliseconds(int) {
+int GetMilliseconds() {
     const int ms = static_cast<int>(KitMs());   // wraps like a 32-bit counter
     S().pacer.OnClockRead(ms);
     return ms;
@@ -421,7 +421,7 @@ int SetDrawableGraphFlag(int flag) {
     return 0;
 }
 
-int CreateBlankGraph(int width, int height, int) { return kitcore::CreateBlank(width, height); }
+int CreateBlankGraph(int width, int height) { return kitcore::CreateBlank(width, height); }
 
 int SetDrawTarget(int graph) { return kitcore::SelectTarget(graph); }
 
@@ -477,10 +477,9 @@ int SetTransparentColor(int red, int green, int blue) {
     return 0;
 }
 
-int LoadGraphFile(const char* file, int) { return kitcore::LoadImage(file); }
+int LoadGraphFile(const char* file) { return kitcore::LoadImage(file); }
 
-int LoadDivGraphFile(const char* file, int count, int across, int down, int width, int height,
-                     int* handles, int) {
+int LoadDivGraphFile(const char* file, int count, int across, int down, int width, int height, int* handles) {
     return kitcore::LoadTiles(file, count, across, down, width, height, handles);
 }
 
@@ -531,11 +530,11 @@ int DrawTextAt(int x, int y, const char* text, unsigned int colour, unsigned int
     return 0;
 }
 
-int GetTextWidth(const char* text, int lengthInBytes, int) {
+int GetTextWidth(const char* text, int lengthInBytes) {
     return kitcore::TextWidth(text, lengthInBytes);
 }
 
-int LoadSoundFile(const char* path, int buffers, int) {
+int LoadSoundFile(const char* path, int buffers) {
     if (path == nullptr) return -1;
     const std::string local = kitcore::LocalPath(path);
     Sound snd;

@@ -129,8 +129,8 @@ int SetLogFileFlag(int on) {
     return 0;
 }
 
-int GetMilliseconds(int unused) {
-    if (Recording()) Record("GetMilliseconds", {unused});
+int GetMilliseconds() {
+    if (Recording()) Record("GetMilliseconds", {});
     const int now = S().clock;
     MoveClock(S().autoStep);
     S().pacer.OnClockRead(now);
@@ -164,8 +164,8 @@ int SetDrawableGraphFlag(int flag) {
     return 0;
 }
 
-int CreateBlankGraph(int width, int height, int alpha) {
-    if (Recording()) Record("CreateBlankGraph", {width, height, alpha});
+int CreateBlankGraph(int width, int height) {
+    if (Recording()) Record("CreateBlankGraph", {width, height});
     return kitcore::CreateBlank(width, height);
 }
 
@@ -197,15 +197,13 @@ int SetTransparentColor(int red, int green, int blue) {
     return 0;
 }
 
-int LoadGraphFile(const char* file, int reverse) {
-    if (Recording()) Record("LoadGraphFile", {reverse}, {}, FileText(file));
+int LoadGraphFile(const char* file) {
+    if (Recording()) Record("LoadGraphFile", {}, {}, FileText(file));
     return kitcore::LoadImage(file);
 }
 
-int LoadDivGraphFile(const char* file, int count, int across, int down, int width, int height,
-                     int* handles, int reverse) {
-    if (Recording())
-        Record("LoadDivGraphFile", {count, across, down, width, height, reverse}, {}, FileText(file));
+int LoadDivGraphFile(const char* file, int count, int across, int down, int width, int height, int* handles) {
+    if (Recording()) Record("LoadDivGraphFile", {count, across, down, width, height}, {}, FileText(file));
     return kitcore::LoadTiles(file, count, across, down, width, height, handles);
 }
 
@@ -267,16 +265,16 @@ int DrawTextAt(int x, int y, const char* text, unsigned int colour, unsigned int
     return 0;
 }
 
-int GetTextWidth(const char* text, int lengthInBytes, int vertical) {
+int GetTextWidth(const char* text, int lengthInBytes) {
     if (Recording()) {
         const size_t n = text && lengthInBytes > 0 ? strnlen(text, lengthInBytes) : 0;
-        Record("GetTextWidth", {lengthInBytes, vertical}, {}, kitcore::SjisToUtf8(text, n));
+        Record("GetTextWidth", {lengthInBytes}, {}, kitcore::SjisToUtf8(text, n));
     }
     return kitcore::TextWidth(text, lengthInBytes);
 }
 
-int LoadSoundFile(const char* path, int buffers, int unused) {
-    if (Recording()) Record("LoadSoundFile", {buffers, unused}, {}, FileText(path));
+int LoadSoundFile(const char* path, int buffers) {
+    if (Recording()) Record("LoadSoundFile", {buffers}, {}, FileText(path));
     if (path == nullptr || !LooksLikeSound(path)) return -1;
     return ++S().soundCount;
 }

@@ -276,7 +276,6 @@ TEST_F(ParticleImageTest, MissingImageReportsFailure)
     const auto loads = testkit::CallsNamed("LoadGraphFile");
     ASSERT_EQ(loads.size(), 1u);
     EXPECT_EQ(loads[0].text, "bmpaa.png");
-    EXPECT_EQ(loads[0].args, (std::vector<long long>{0}));
 }
 
 TEST_F(ParticleImageTest, LoadedImageKeepsItsHandle)

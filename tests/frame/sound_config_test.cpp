@@ -106,7 +106,7 @@ TEST_F(SoundConfigTest, ConfigurationLines)
         }
         const auto loads = testkit::CallsNamed("LoadSoundFile");
         EXPECT_EQ(static_cast<int>(loads.size()), c.loads);
-        for (const auto& call : loads) EXPECT_EQ(call.args, (std::vector<long long>{3, -1}));
+        for (const auto& call : loads) EXPECT_EQ(call.args, (std::vector<long long>{3}));
     }
 }
 

@@ -49,8 +49,8 @@ TEST_F(TextTest, CentredTextIsShiftedByHalfItsMeasuredWidth)
     PutTextCentered(160, 50, "Press X to Start");
     const auto widths = testkit::CallsNamed("GetTextWidth");
     ASSERT_EQ(widths.size(), 1u);
-    EXPECT_EQ(widths[0].args, (std::vector<long long>{16, 0}));
-    const int w = GetTextWidth("Press X to Start", 16, 0);
+    EXPECT_EQ(widths[0].args, (std::vector<long long>{16}));
+    const int w = GetTextWidth("Press X to Start", 16);
     ASSERT_GT(w, 0);
     const auto texts = Texts();
     ASSERT_EQ(texts.size(), 1u);

@@ -393,7 +393,7 @@ TEST_F(BattleDrawTest, GameOverBoxFromFrame51)
     EXPECT_EQ(hint[0].args[1], 130);
     // Black text, centred on 160.
     EXPECT_EQ(title[0].args[2], Colour(0, 0, 0));
-    const int width = GetTextWidth("* Game Over *", 13, 0);
+    const int width = GetTextWidth("* Game Over *", 13);
     EXPECT_EQ(title[0].args[0], 160 - width / 2);
     // The box is the last thing drawn, after the clock.
     size_t clock = calls.size();

@@ -56,18 +56,18 @@ TEST_F(PlatformControlTest, KeysAndPadFollowTheScript) {
 }
 
 TEST_F(PlatformControlTest, ClockMovesOnlyWhenTold) {
-    EXPECT_EQ(GetMilliseconds(0), 0);
-    EXPECT_EQ(GetMilliseconds(0), 0);
+    EXPECT_EQ(GetMilliseconds(), 0);
+    EXPECT_EQ(GetMilliseconds(), 0);
     testkit::SetClock(100);
     testkit::SetClockAutoStep(7);
-    EXPECT_EQ(GetMilliseconds(0), 100);
-    EXPECT_EQ(GetMilliseconds(0), 107);
+    EXPECT_EQ(GetMilliseconds(), 100);
+    EXPECT_EQ(GetMilliseconds(), 107);
     testkit::AdvanceClock(1000);
-    EXPECT_EQ(GetMilliseconds(0), 1114);
+    EXPECT_EQ(GetMilliseconds(), 1114);
     testkit::SetClock(0x7FFFFFFF);
     testkit::SetClockAutoStep(1);
-    EXPECT_EQ(GetMilliseconds(0), 0x7FFFFFFF);
-    EXPECT_EQ(GetMilliseconds(0), static_cast<int>(0x80000000u));   // wraps like a 32-bit counter
+    EXPECT_EQ(GetMilliseconds(), 0x7FFFFFFF);
+    EXPECT_EQ(GetMilliseconds(), static_cast<int>(0x80000000u));   // wraps like a 32-bit counter
 }
 
 TEST_F(PlatformControlTest, FrameAndFlipCostsMoveTheClockAndCallsKeepTheirTime) {
@@ -78,7 +78,7 @@ TEST_F(PlatformControlTest, FrameAndFlipCostsMoveTheClockAndCallsKeepTheirTime) 
     DrawDot(0, 0, 0);
     FlipScreen();
     EXPECT_EQ(testkit::Clock(), 115);
-    EXPECT_EQ(GetMilliseconds(0), 115);
+    EXPECT_EQ(GetMilliseconds(), 115);
     EXPECT_EQ(ProcessMessage(), 0);
     EXPECT_EQ(testkit::Clock(), 115);   // paced sleeps are off
     std::vector<int> clocks;
@@ -141,14 +141,14 @@ TEST_F(PlatformControlTest, PacedSleepsHoldOnlyADrawnFrameUntilItsFlipIsDue) {
             case 'F':
                 FlipScreen();
                 testkit::SetClock(step.at);
-                GetMilliseconds(0);
+                GetMilliseconds();
                 break;
             case 'D':
                 ClearDrawTarget();
                 break;
             case 'R':
                 testkit::SetClock(step.at);
-                GetMilliseconds(0);
+                GetMilliseconds();
                 break;
             case 'P':
                 testkit::SetClock(step.at);
@@ -210,13 +210,13 @@ TEST_F(PlatformControlTest, SoundsLoadOnlyFromReadableOggOrWav) {
     Write("sound/beep.wav", std::string("RIFF\x24\0\0\0WAVEfmt ", 16));
     Write("sound/text.ogg", "just some text");
     const std::string base = dir_.string();
-    const int a = LoadSoundFile((base + "\\sound\\hit.ogg").c_str(), 3, -1);   // the game's separators
-    const int b = LoadSoundFile((base + "/sound/beep.wav").c_str(), 3, -1);
+    const int a = LoadSoundFile((base + "\\sound\\hit.ogg").c_str(), 3);   // the game's separators
+    const int b = LoadSoundFile((base + "/sound/beep.wav").c_str(), 3);
     EXPECT_GT(a, 0);
     EXPECT_GT(b, 0);
     EXPECT_NE(a, b);
-    EXPECT_EQ(LoadSoundFile((base + "/sound/text.ogg").c_str(), 3, -1), -1);
-    EXPECT_EQ(LoadSoundFile((base + "/sound/none.ogg").c_str(), 3, -1), -1);
+    EXPECT_EQ(LoadSoundFile((base + "/sound/text.ogg").c_str(), 3), -1);
+    EXPECT_EQ(LoadSoundFile((base + "/sound/none.ogg").c_str(), 3), -1);
     EXPECT_EQ(PlaySoundHandle(a, 1, 1), 0);
     EXPECT_EQ(PlaySoundHandle(0, 1, 1), -1);
     const auto plays = testkit::CallsNamed("PlaySoundHandle");
@@ -224,7 +224,7 @@ TEST_F(PlatformControlTest, SoundsLoadOnlyFromReadableOggOrWav) {
     EXPECT_EQ(plays[0].args, (std::vector<long long>{a, 1, 1}));
     const auto loads = testkit::CallsNamed("LoadSoundFile");
     ASSERT_EQ(loads.size(), 4u);
-    EXPECT_EQ(loads[0].args, (std::vector<long long>{3, -1}));
+    EXPECT_EQ(loads[0].args, (std::vector<long long>{3}));
     EXPECT_EQ(loads[0].text, base + "\\sound\\hit.ogg");
 }
 
@@ -273,9 +273,9 @@ TEST_F(PlatformControlTest, ResetGivesAFreshProcess) {
     const std::string snd = (dir_ / "s.ogg").string();
     SetScreenMode(320, 240, 16, 60);
     StartLibrary();
-    const int firstSound = LoadSoundFile(snd.c_str(), 3, -1);
+    const int firstSound = LoadSoundFile(snd.c_str(), 3);
     SetDrawableGraphFlag(1);
-    const int firstImage = CreateBlankGraph(4, 4, 0);
+    const int firstImage = CreateBlankGraph(4, 4);
     testkit::SetPixels(true);
     testkit::SetKeyDown(1, true);
     testkit::SetPadBits(1);
@@ -293,7 +293,7 @@ TEST_F(PlatformControlTest, ResetGivesAFreshProcess) {
     EXPECT_EQ(testkit::FlipCount(), 0);
     EXPECT_EQ(IsKeyDown(1), 0);
     EXPECT_EQ(GetPadBits(1), 0);
-    EXPECT_EQ(GetMilliseconds(0), 0);
+    EXPECT_EQ(GetMilliseconds(), 0);
     EXPECT_EQ(ProcessMessage(), 0);
     // No costs, no paced sleeps.
     ClearDrawTarget();
@@ -301,9 +301,9 @@ TEST_F(PlatformControlTest, ResetGivesAFreshProcess) {
     FlipScreen();
     EXPECT_EQ(testkit::Clock(), 0);
     EXPECT_EQ(StartLibrary(), 0);
-    EXPECT_EQ(LoadSoundFile(snd.c_str(), 3, -1), firstSound);
+    EXPECT_EQ(LoadSoundFile(snd.c_str(), 3), firstSound);
     EXPECT_EQ(SetDrawTarget(firstImage), -1);   // the old image is gone
-    EXPECT_EQ(CreateBlankGraph(4, 4, 0), firstImage);
+    EXPECT_EQ(CreateBlankGraph(4, 4), firstImage);
     // Pixels are off again, and the blend mode is back to normal.
     DrawRectBox(0, 0, 10, 10, 0xFFFF, 1);
     FlipScreen();

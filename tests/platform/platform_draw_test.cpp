@@ -169,7 +169,7 @@ TEST_F(PlatformDrawTest, BlendModesOnKnownPixels) {
 
 TEST_F(PlatformDrawTest, ImagesBlendLikeBoxes) {
     WriteBmp(dir_ / "white.bmp", 2, 2, std::vector<Rgb>(4, Rgb{255, 255, 255}));
-    const int img = LoadGraphFile(File("white.bmp").c_str(), 0);
+    const int img = LoadGraphFile(File("white.bmp").c_str());
     ASSERT_GT(img, 0);
     SetBlendMode(1, 128);
     DrawGraphAt(10, 10, img, 0);
@@ -183,9 +183,9 @@ TEST_F(PlatformDrawTest, ImagesBlendLikeBoxes) {
 TEST_F(PlatformDrawTest, TransparentColourSkippedOnlyForLaterLoadsAndFlagOne) {
     const Rgb m{255, 0, 255}, g{0, 255, 0};
     WriteBmp(dir_ / "keyed.bmp", 2, 1, {m, g});
-    const int before = LoadGraphFile(File("keyed.bmp").c_str(), 0);
+    const int before = LoadGraphFile(File("keyed.bmp").c_str());
     SetTransparentColor(255, 0, 255);
-    const int after = LoadGraphFile(File("keyed.bmp").c_str(), 0);
+    const int after = LoadGraphFile(File("keyed.bmp").c_str());
     ASSERT_GT(before, 0);
     ASSERT_GT(after, 0);
     const unsigned blue = MakeColor(0, 0, 255);
@@ -212,7 +212,7 @@ TEST_F(PlatformDrawTest, TilesAreCutRowByRowAndStopAtCount) {
         for (int x = 0; x < 12; ++x) sheet[y * 12 + x] = colours[(y / 2) * 3 + x / 4];
     WriteBmp(dir_ / "sheet.bmp", 12, 4, sheet);
     int handles[6] = {0, 0, 0, 0, 0, 777};
-    ASSERT_EQ(LoadDivGraphFile(File("sheet.bmp").c_str(), 5, 3, 2, 4, 2, handles, 0), 0);
+    ASSERT_EQ(LoadDivGraphFile(File("sheet.bmp").c_str(), 5, 3, 2, 4, 2, handles), 0);
     EXPECT_EQ(handles[5], 777);
     for (int i = 0; i < 5; ++i) {
         ASSERT_GT(handles[i], 0);
@@ -231,17 +231,17 @@ TEST_F(PlatformDrawTest, TilesAreCutRowByRowAndStopAtCount) {
 
 TEST_F(PlatformDrawTest, FailedLoadsReportMinusOneAndFillNothing) {
     int handles[2] = {5, 6};
-    EXPECT_EQ(LoadDivGraphFile(File("missing.bmp").c_str(), 2, 2, 1, 4, 4, handles, 0), -1);
+    EXPECT_EQ(LoadDivGraphFile(File("missing.bmp").c_str(), 2, 2, 1, 4, 4, handles), -1);
     EXPECT_EQ(handles[0], 5);
     EXPECT_EQ(handles[1], 6);
-    EXPECT_EQ(LoadGraphFile(File("missing.png").c_str(), 0), -1);
+    EXPECT_EQ(LoadGraphFile(File("missing.png").c_str()), -1);
     FILE* fp = std::fopen(File("junk.png").c_str(), "wb");
     std::fputs("not an image at all", fp);
     std::fclose(fp);
-    EXPECT_EQ(LoadGraphFile(File("junk.png").c_str(), 0), -1);
+    EXPECT_EQ(LoadGraphFile(File("junk.png").c_str()), -1);
     // A sheet too small for the tiles asked for.
     WriteBmp(dir_ / "small.bmp", 4, 4, std::vector<Rgb>(16, Rgb{1, 2, 3}));
-    EXPECT_EQ(LoadDivGraphFile(File("small.bmp").c_str(), 2, 2, 1, 4, 4, handles, 0), -1);
+    EXPECT_EQ(LoadDivGraphFile(File("small.bmp").c_str(), 2, 2, 1, 4, 4, handles), -1);
     EXPECT_EQ(handles[0], 5);
 }
 
@@ -260,7 +260,7 @@ TEST_F(PlatformDrawTest, UnknownHandlesAreIgnored) {
 TEST_F(PlatformDrawTest, RotatedDrawIsCentredScaledAndTurned) {
     const Rgb r{255, 0, 0}, b{0, 0, 255};
     WriteBmp(dir_ / "bar.bmp", 4, 2, {r, r, b, b, r, r, b, b});  // left half red, right half blue
-    const int bar = LoadGraphFile(File("bar.bmp").c_str(), 0);
+    const int bar = LoadGraphFile(File("bar.bmp").c_str());
     ASSERT_GT(bar, 0);
     const unsigned red = MakeColor(255, 0, 0), blue = MakeColor(0, 0, 255);
     DrawGraphRotated(50, 50, 1.0, 0.0, bar, 0, 0);            // x 48..51, y 49..50
@@ -300,7 +300,7 @@ TEST_F(PlatformDrawTest, RotatedDrawIsCentredScaledAndTurned) {
 TEST_F(PlatformDrawTest, RotatedOddSizedImageHasItsMiddlePixelOnTheCentre) {
     const Rgb k{0, 0, 0}, w{255, 255, 255};
     WriteBmp(dir_ / "plus.bmp", 3, 3, {k, w, k, w, w, w, k, w, k});
-    const int plus = LoadGraphFile(File("plus.bmp").c_str(), 0);
+    const int plus = LoadGraphFile(File("plus.bmp").c_str());
     ASSERT_GT(plus, 0);
     DrawGraphRotated(50, 50, 1.0, 0.0, plus, 0, 0);
     DrawGraphRotated(80, 50, 1.0, std::numbers::pi / 2, plus, 0, 0);
@@ -315,7 +315,7 @@ TEST_F(PlatformDrawTest, RotatedOddSizedImageHasItsMiddlePixelOnTheCentre) {
 
 TEST_F(PlatformDrawTest, RotatedDrawClipsAtTheEdges) {
     WriteBmp(dir_ / "dot.bmp", 8, 8, std::vector<Rgb>(64, Rgb{255, 255, 255}));
-    const int img = LoadGraphFile(File("dot.bmp").c_str(), 0);
+    const int img = LoadGraphFile(File("dot.bmp").c_str());
     for (int x : {-20, -3, 0, 319, 330})
         for (int y : {-20, -3, 0, 239, 250}) DrawGraphRotated(x, y, 3.0, 0.7, img, 0, 0);
     Flip();
@@ -327,9 +327,9 @@ TEST_F(PlatformDrawTest, RotatedDrawClipsAtTheEdges) {
 TEST_F(PlatformDrawTest, DrawableImageStretchedOntoA640Screen) {
     SetScreenMode(640, 480, 16, 60);
     SetDrawableGraphFlag(1);
-    const int frame = CreateBlankGraph(320, 240, 0);
+    const int frame = CreateBlankGraph(320, 240);
     SetDrawableGraphFlag(0);
-    const int plain = CreateBlankGraph(8, 8, 0);
+    const int plain = CreateBlankGraph(8, 8);
     ASSERT_GT(frame, 0);
     EXPECT_EQ(SetDrawTarget(plain), -1);
     ASSERT_EQ(SetDrawTarget(frame), 0);
@@ -366,7 +366,7 @@ TEST_F(PlatformDrawTest, SavedPngLoadsBackToTheSameFrame) {
     DrawDot(319, 239, MakeColor(0, 255, 255));
     Flip();
     ASSERT_TRUE(testkit::SavePng(File("frame.png").c_str()));
-    const int img = LoadGraphFile(File("frame.png").c_str(), 0);
+    const int img = LoadGraphFile(File("frame.png").c_str());
     ASSERT_GT(img, 0);
     ClearDrawTarget();
     Flip();
@@ -381,9 +381,9 @@ TEST_F(PlatformDrawTest, SavedPngLoadsBackToTheSameFrame) {
 TEST_F(PlatformDrawTest, PixelsOffOnlyRecords) {
     testkit::SetPixels(false);
     WriteBmp(dir_ / "w.bmp", 3, 5, std::vector<Rgb>(15, Rgb{255, 255, 255}));
-    const int img = LoadGraphFile(File("w.bmp").c_str(), 0);
+    const int img = LoadGraphFile(File("w.bmp").c_str());
     EXPECT_GT(img, 0);
-    EXPECT_EQ(LoadGraphFile(File("none.bmp").c_str(), 0), -1);
+    EXPECT_EQ(LoadGraphFile(File("none.bmp").c_str()), -1);
     DrawRectBox(0, 0, 320, 240, MakeColor(255, 255, 255), 1);
     DrawGraphAt(0, 0, img, 0);
     Flip();

@@ -54,13 +54,13 @@ TEST_F(PlatformTextTest, WidthsAreHalfAndFullCells) {
         {"", 0, 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(GetTextWidth(c.text, c.bytes, 0), c.want) << testkit::SjisToUtf8(c.text) << " " << c.bytes;
+        EXPECT_EQ(GetTextWidth(c.text, c.bytes), c.want) << testkit::SjisToUtf8(c.text) << " " << c.bytes;
 }
 
 TEST_F(PlatformTextTest, WidthsDoNotDependOnPixels) {
-    const int off = GetTextWidth(Mixed, 7, 0);
+    const int off = GetTextWidth(Mixed, 7);
     testkit::SetPixels(true);
-    EXPECT_EQ(GetTextWidth(Mixed, 7, 0), off);
+    EXPECT_EQ(GetTextWidth(Mixed, 7), off);
 }
 
 TEST_F(PlatformTextTest, DrawnTextStaysInItsCellsInItsColour) {
@@ -116,7 +116,7 @@ TEST_F(PlatformTextTest, SameTextDrawsTheSameEveryTime) {
 TEST_F(PlatformTextTest, RecordsTextsAsUtf8) {
     testkit::ClearCalls();
     DrawTextAt(3, 4, Attack, 0xFFFF, 0);
-    GetTextWidth(FullAB, 2, 0);
+    GetTextWidth(FullAB, 2);
     const auto draws = testkit::CallsNamed("DrawTextAt");
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].text, Utf8(u8"アタック"));
@@ -124,7 +124,7 @@ TEST_F(PlatformTextTest, RecordsTextsAsUtf8) {
     const auto widths = testkit::CallsNamed("GetTextWidth");
     ASSERT_EQ(widths.size(), 1u);
     EXPECT_EQ(widths[0].text, Utf8(u8"Ａ"));
-    EXPECT_EQ(widths[0].args, (std::vector<long long>{2, 0}));
+    EXPECT_EQ(widths[0].args, (std::vector<long long>{2}));
 }
 
 }  // namespace

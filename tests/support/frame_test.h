@@ -120,7 +120,7 @@ inline unsigned PaletteValue(int index)
 inline int TextWidthOf(const char* text)
 {
     testkit::SetRecording(false);
-    const int width = GetTextWidth(text, static_cast<int>(std::strlen(text)), 0);
+    const int width = GetTextWidth(text, static_cast<int>(std::strlen(text)));
     testkit::SetRecording(true);
     return width;
 }

@@ -14,6 +14,7 @@
 #include "frame/buttons.h"
 #include "frame/effects.h"
 #include "frame/frame_state.h"
+#include "frame/main_loop.h"
 #include "frame/message_log.h"
 #include "frame/sfmt.h"
 #include "frame/sound.h"
@@ -129,11 +130,13 @@ class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override { StartFresh(); }
 
-    // Fresh services, as at program start; also for tables of cases in one test.
+    // Fresh services with no game above the loop, as at program start; also
+    // for tables of cases in one test.
     static void StartFresh()
     {
         testkit::Reset();
         ResetFrameState();
+        SetGameHooks(GameHooks{});
         SfmtSeed(1234);
     }
 

@@ -1,55 +1,22 @@
-// Start-up, the frame loop's pacing, the scene switch, the screen
-// configuration and the buttons.
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+// The frame loop's pacing, the screen configuration and the buttons, with
+// no game above the loop.
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "frame/effects.h"
+#include "frame/buttons.h"
+#include "frame/main_loop.h"
 #include "platform/kit.h"
-#include "support/game_test.h"
-
-namespace fs = std::filesystem;
+#include "support/frame_test.h"
+#include "support/scratch_dir.h"
 
 namespace {
-
-// A scratch working directory for one test, left again at the end.
-class ScratchDir {
-public:
-    ScratchDir()
-    {
-        char tmpl[] = "/tmp/quorvane-test-XXXXXX";
-        path = mkdtemp(tmpl);
-        previous = fs::current_path();
-        fs::current_path(path);
-    }
-    ~ScratchDir()
-    {
-        fs::current_path(previous);
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    void Write(const std::string& name, const std::string& bytes) const
-    {
-        std::ofstream(path / name, std::ios::binary) << bytes;
-    }
-    void CopyGameFile(const std::string& name) const
-    {
-        fs::copy_file(fs::path(QUORVANE_GAME_DIR) / name, path / name);
-    }
-
-private:
-    fs::path path;
-    fs::path previous;
-};
 
 int CountCalls(const char* op) { return static_cast<int>(testkit::CallsNamed(op).size()); }
 
 }  // namespace
 
-class ScreenConfigTest : public GameTest {};
+class ScreenConfigTest : public FrameTest {};
 
 TEST_F(ScreenConfigTest, MissingFileGivesSettingZero)
 {
@@ -91,7 +58,7 @@ TEST_F(ScreenConfigTest, SettingLines)
     }
 }
 
-class ButtonsTest : public GameTest {};
+class ButtonsTest : public FrameTest {};
 
 TEST_F(ButtonsTest, PressHoldRelease)
 {
@@ -150,143 +117,13 @@ TEST_F(ButtonsTest, KeyAndPadTogetherAreOneButton)
     EXPECT_EQ(Buttons[ButtonZ].released, 1);
 }
 
-class StartUpTest : public GameTest {
+class FrameLoopTest : public FrameTest {
 protected:
     void SetUp() override
     {
-        GameTest::SetUp();
-        ResetSfmtState();
+        FrameTest::SetUp();
         UseFixedSeed = true;
         FixedSeed = 1234;
-    }
-};
-
-TEST_F(StartUpTest, SettingZeroOrderAndDoubleWindow)
-{
-    ScratchDir dir;
-    dir.CopyGameFile("bmpaa.png");
-    ASSERT_EQ(StartUp(), 0);
-    std::vector<std::string> ops;
-    for (const testkit::Call& call : testkit::Calls()) {
-        if (call.op == "MakeColor" || call.op == "GetMilliseconds") continue;
-        ops.push_back(call.op);
-    }
-    const std::vector<std::string> expectedPrefix = {
-        "ChangeWindowMode", "SetWindowScale", "SetScreenMode", "SetWindowTitle", "SetLogFileFlag",
-        "StartLibrary", "SetDrawTarget", "SetTransparentColor", "SetDefaultFontFace",
-        "SetDefaultFontSize", "SetDefaultFontThickness", "LoadDivGraphFile", "LoadDivGraphFile",
-        "LoadGraphFile"};
-    ASSERT_GE(ops.size(), expectedPrefix.size());
-    EXPECT_EQ(std::vector<std::string>(ops.begin(), ops.begin() + expectedPrefix.size()), expectedPrefix);
-    EXPECT_EQ(testkit::CallsNamed("SetScreenMode")[0].args, (std::vector<long long>{320, 240, 16, 60}));
-    EXPECT_EQ(testkit::CallsNamed("SetWindowTitle")[0].text, "Quorvane");
-    EXPECT_EQ(FrameImage, 0);
-}
-
-TEST_F(StartUpTest, SettingOneDrawsIntoTheFrameImageAndStretchesIt)
-{
-    ScratchDir dir;
-    dir.CopyGameFile("bmpaa.png");
-    dir.Write("zscrcnf.txt", "S:1\n");
-    ASSERT_EQ(StartUp(), 0);
-    EXPECT_EQ(CountCalls("SetWindowScale"), 0);
-    EXPECT_EQ(testkit::CallsNamed("SetScreenMode")[0].args, (std::vector<long long>{640, 480, 16, 60}));
-    ASSERT_GT(FrameImage, 0);
-    testkit::ClearCalls();
-    DrawOneFrame();
-    const auto targets = testkit::CallsNamed("SetDrawTarget");
-    ASSERT_EQ(targets.size(), 2u);
-    EXPECT_EQ(targets[0].args[0], FrameImage);
-    EXPECT_EQ(targets[1].args[0], BackBuffer);
-    const auto stretch = testkit::CallsNamed("DrawGraphStretched");
-    ASSERT_EQ(stretch.size(), 1u);
-    EXPECT_EQ(stretch[0].args, (std::vector<long long>{0, 0, 640, 480, FrameImage, 0}));
-}
-
-TEST_F(StartUpTest, SettingTwoIsTheSmallWindowDrawnStraight)
-{
-    ScratchDir dir;
-    dir.CopyGameFile("bmpaa.png");
-    dir.Write("zscrcnf.txt", "S:2\n");
-    ASSERT_EQ(StartUp(), 0);
-    EXPECT_EQ(CountCalls("SetWindowScale"), 0);
-    EXPECT_EQ(testkit::CallsNamed("SetScreenMode")[0].args, (std::vector<long long>{320, 240, 16, 60}));
-    EXPECT_EQ(CountCalls("CreateBlankGraph"), 0);
-    testkit::ClearCalls();
-    DrawOneFrame();
-    EXPECT_EQ(CountCalls("SetDrawTarget"), 0);
-    EXPECT_EQ(CountCalls("DrawGraphStretched"), 0);
-}
-
-TEST_F(StartUpTest, FailuresEndWithMinusOne)
-{
-    const std::string cannotStart =
-        "; the game cannot start without it; start it from its own folder, the one that holds its data files\n";
-    {
-        ScratchDir dir;   // no particle image: started from another folder
-        ::testing::internal::CaptureStderr();
-        EXPECT_EQ(StartUp(), -1);
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-                  "quorvane: bmpaa.png was not found in " + fs::current_path().string() + cannotStart);
-        EXPECT_EQ(CountCalls("StartLibrary"), 1);
-        EXPECT_EQ(CountCalls("EndLibrary"), 0);
-    }
-    {
-        ScratchDir dir;
-        dir.Write("bmpaa.png", "not a picture");
-        ::testing::internal::CaptureStderr();
-        EXPECT_EQ(StartUp(), -1);
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-                  "quorvane: bmpaa.png in " + fs::current_path().string() + " cannot be read" + cannotStart);
-    }
-    {
-        ScratchDir dir;
-        dir.CopyGameFile("bmpaa.png");
-        testkit::SetStartFails(true);
-        testkit::ClearCalls();
-        EXPECT_EQ(StartUp(), -1);
-        EXPECT_EQ(CountCalls("LoadGraphFile"), 0);
-    }
-}
-
-TEST_F(StartUpTest, MissingTileImagesLeaveHandlesUnusable)
-{
-    ScratchDir dir;
-    dir.CopyGameFile("bmpaa.png");
-    dir.Write("tileteki.bmp", "BM but no picture");
-    ::testing::internal::CaptureStderr();
-    ASSERT_EQ(StartUp(), 0);
-    const std::string folder = fs::current_path().string();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "quorvane: tilebmp.bmp was not found in " + folder + "; the heroes' pictures will be missing\n"
-              "quorvane: tileteki.bmp in " + folder + " cannot be read; the enemies' pictures will be missing\n");
-    for (int i = 0; i < TileSlotCount; ++i) EXPECT_LE(TileHandles[i], 0) << "slot " << i;
-    RunFrames(3);   // and the game runs on
-    EXPECT_EQ(Scene, SceneTitle);
-}
-
-TEST_F(StartUpTest, TilesFillOnlyTheirSlots)
-{
-    ScratchDir dir;
-    for (const char* f : {"bmpaa.png", "tilebmp.bmp", "tileteki.bmp"}) dir.CopyGameFile(f);
-    ::testing::internal::CaptureStderr();
-    ASSERT_EQ(StartUp(), 0);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");   // nothing to report
-    for (int i = 0; i < TileSlotCount; ++i) {
-        const bool filled = i < 14 || (i >= 20 && i < 28);
-        if (filled) {
-            EXPECT_GT(TileHandles[i], 0) << "slot " << i;
-        } else {
-            EXPECT_EQ(TileHandles[i], 0) << "slot " << i;
-        }
-    }
-}
-
-class FrameLoopTest : public StartUpTest {
-protected:
-    void SetUp() override
-    {
-        StartUpTest::SetUp();
         dir = std::make_unique<ScratchDir>();
         dir->CopyGameFile("bmpaa.png");
         StartAtOneSecond();
@@ -304,7 +141,7 @@ protected:
     // A fresh program, for a table of cases in one test.
     void Restart()
     {
-        StartUpTest::SetUp();
+        StartFresh();
         StartAtOneSecond();
     }
     // Loop passes until `count` more flips, the last pass being the one that flipped.
@@ -372,18 +209,6 @@ TEST_F(FrameLoopTest, EscapeOrClosedWindowQuitsBeforeDrawing)
     testkit::SetWindowClosed(true);
     EXPECT_TRUE(RunLoopPass());
     EXPECT_EQ(CountCalls("ClearDrawTarget"), 0);
-}
-
-TEST_F(FrameLoopTest, NewSceneDrawsTheFrameInWhichItStarts)
-{
-    Hold({KeyX});
-    RunLoopPass();
-    EXPECT_EQ(Scene, SceneSelect);
-    bool selectTitleDrawn = false;
-    for (const testkit::Call& call : testkit::CallsNamed("DrawTextAt")) {
-        if (call.text == "*Select your characters!*") selectTitleDrawn = true;
-    }
-    EXPECT_TRUE(selectTitleDrawn);
 }
 
 // Paced sleeps move the fake clock as the window's ProcessMessage sleeps: only

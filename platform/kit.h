@@ -6,9 +6,9 @@
 #include <cstdint>
 
 // Start and end, window messages.
-int StartLibrary();                 // -1 on failure
+int StartLibrary();  // -1 on failure
 int EndLibrary();
-int ProcessMessage();               // 0 while the game may go on
+int ProcessMessage();  // 0 while the game may go on
 
 // Window and screen.
 int ChangeWindowMode(int windowed);
@@ -33,17 +33,17 @@ enum ScanCode {
 
 // Clock and input.
 int GetMilliseconds();
-int IsKeyDown(int scanCode);        // a ScanCode
-int GetPadBits(int pad);            // bits of the first joypad, 0 without one
+int IsKeyDown(int scanCode);  // a ScanCode
+int GetPadBits(int pad);      // bits of the first joypad, 0 without one
 
 // Colours and blending. A colour value is an RGB565 pixel.
 enum BlendMode {
     BlendNormal = 0,
-    BlendAlpha = 1,   // by the factor, 0-255
-    BlendAdd = 2,     // the source scaled by the factor
+    BlendAlpha = 1,  // by the factor, 0-255
+    BlendAdd = 2,    // the source scaled by the factor
 };
 unsigned int MakeColor(int red, int green, int blue);
-int SetBlendMode(int mode, int factor);   // a BlendMode
+int SetBlendMode(int mode, int factor);  // a BlendMode
 
 // Draw targets. -2 is the back buffer.
 constexpr int BackBuffer = -2;
@@ -59,8 +59,7 @@ int LoadGraphFile(const char* file);
 int LoadDivGraphFile(const char* file, int count, int across, int down, int width, int height, int* handles);
 int DrawGraphAt(int x, int y, int graph, int transparent);
 int DrawGraphStretched(int x1, int y1, int x2, int y2, int graph, int transparent);
-int DrawGraphRotated(int x, int y, double scale, double angle, int graph, int transparent,
-                     int mirrored);
+int DrawGraphRotated(int x, int y, double scale, double angle, int graph, int transparent, int mirrored);
 int DrawRectBox(int x1, int y1, int x2, int y2, unsigned int colour, int fill);  // x1<=x<x2, y1<=y<y2
 int DrawDot(int x, int y, unsigned int colour);
 
@@ -77,6 +76,6 @@ enum PlayType {
     PlayBackground = 1,
     PlayLoop = 3,
 };
-int PlaySoundHandle(int handle, int playType, int fromStart);   // a PlayType
+int PlaySoundHandle(int handle, int playType, int fromStart);  // a PlayType
 int PlayMusicFile(const char* file, int playType);
 int StopCurrentMusic();

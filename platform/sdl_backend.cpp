@@ -31,7 +31,7 @@ namespace {
 constexpr int SoundBuffers = 3;
 
 struct Sound {
-    Mix_Chunk* chunk = nullptr;   // null when running silent
+    Mix_Chunk* chunk = nullptr;  // null when running silent
     int buffers = SoundBuffers;
     std::array<int, SoundBuffers> channel{-1, -1, -1};
     std::array<unsigned, SoundBuffers> startedAt{};
@@ -43,33 +43,34 @@ struct SdlState {
     double scale = 1.0;
     std::string title;
     SDL_Window* window = nullptr;
-    std::array<Uint32, 65536> palette{};   // RGB565 to the window's format
+    std::array<Uint32, 65536> palette{};  // RGB565 to the window's format
     Uint32 paletteFormat = 0;             // SDL_PIXELFORMAT_UNKNOWN: none yet
     std::vector<int> columns;             // back-buffer column of each window column
     bool audio = false;
-    std::vector<Sound> sounds;    // handle = index + 1
+    std::vector<Sound> sounds;  // handle = index + 1
     unsigned playCounter = 0;
     Mix_Music* music = nullptr;
-    std::set<std::string> badMusic;     // music files already reported
+    std::set<std::string> badMusic;  // music files already reported
     SDL_Joystick* pad = nullptr;
-    bool presentPending = false;        // flipped, not yet shown
+    bool presentPending = false;  // flipped, not yet shown
     kitcore::FramePacer pacer;
 };
 
-SdlState& S() {
+SdlState& S()
+{
     static SdlState s;
     return s;
 }
 
 // DirectInput scan codes (the index) to SDL's.
-SDL_Scancode ScanCodeFor(int di) {
+SDL_Scancode ScanCodeFor(int di)
+{
     static const std::array<SDL_Scancode, 256> table = [] {
         std::array<SDL_Scancode, 256> t{};
         t.fill(SDL_SCANCODE_UNKNOWN);
         t[1] = SDL_SCANCODE_ESCAPE;
-        const SDL_Scancode digits[] = {SDL_SCANCODE_1, SDL_SCANCODE_2, SDL_SCANCODE_3, SDL_SCANCODE_4,
-                                       SDL_SCANCODE_5, SDL_SCANCODE_6, SDL_SCANCODE_7, SDL_SCANCODE_8,
-                                       SDL_SCANCODE_9, SDL_SCANCODE_0};
+        const SDL_Scancode digits[] = {SDL_SCANCODE_1, SDL_SCANCODE_2, SDL_SCANCODE_3, SDL_SCANCODE_4, SDL_SCANCODE_5,
+                                       SDL_SCANCODE_6, SDL_SCANCODE_7, SDL_SCANCODE_8, SDL_SCANCODE_9, SDL_SCANCODE_0};
         for (int i = 0; i < 10; ++i) t[2 + i] = digits[i];
         t[12] = SDL_SCANCODE_MINUS;
         t[13] = SDL_SCANCODE_EQUALS;
@@ -119,7 +120,8 @@ SDL_Scancode ScanCodeFor(int di) {
     return di >= 0 && di < 256 ? table[di] : SDL_SCANCODE_UNKNOWN;
 }
 
-void FitWindow() {
+void FitWindow()
+{
     SdlState& s = S();
     if (s.window == nullptr) return;
     const int w = static_cast<int>(kitcore::ScreenWidth() * s.scale + 0.5);
@@ -127,11 +129,13 @@ void FitWindow() {
     SDL_SetWindowSize(s.window, w, h);
 }
 
-void OpenPad(int index) {
+void OpenPad(int index)
+{
     if (S().pad == nullptr && index < SDL_NumJoysticks()) S().pad = SDL_JoystickOpen(index);
 }
 
-void StartAudio() {
+void StartAudio()
+{
     SdlState& s = S();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
@@ -148,23 +152,29 @@ void StartAudio() {
 // can end exactly where a millisecond begins.
 constexpr int64_t NsPerMs = 1000000;
 
-int64_t MonotonicNs() {
+int64_t MonotonicNs()
+{
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-int64_t EpochNs() {
+int64_t EpochNs()
+{
     static const int64_t epoch = MonotonicNs();
     return epoch;
 }
 
 // Milliseconds since the epoch; GetMilliseconds wraps them to 32 bits.
-int64_t KitMs() { return (MonotonicNs() - EpochNs()) / NsPerMs; }
+int64_t KitMs()
+{
+    return (MonotonicNs() - EpochNs()) / NsPerMs;
+}
 
 // Sleeps until the kit's clock reaches `ms`: an absolute sleep, so that
 // neither the time spent getting here nor a signal makes it late.
-void SleepUntilKitMs(int64_t ms) {
+void SleepUntilKitMs(int64_t ms)
+{
     const int64_t at = EpochNs() + ms * NsPerMs;
     timespec ts;
     ts.tv_sec = static_cast<time_t>(at / 1000000000);
@@ -181,24 +191,26 @@ struct FlipStamp {
     int ms;
     long long wallUs;
 };
-constexpr size_t FlipLogCapacity = 180000;   // an hour at 50 flips a second
+constexpr size_t FlipLogCapacity = 180000;  // an hour at 50 flips a second
 std::vector<FlipStamp> FlipLog;
 const char* FlipLogPath = nullptr;
 
-void StartFlipLog() {
+void StartFlipLog()
+{
     FlipLogPath = std::getenv("QUORVANE_FLIP_LOG");
     // All of it at once: growing it later would stall a frame.
     if (FlipLogPath != nullptr) FlipLog.reserve(FlipLogCapacity);
 }
 
-void StampFlip() {
+void StampFlip()
+{
     if (FlipLogPath == nullptr || FlipLog.size() >= FlipLogCapacity) return;
     const auto wall = std::chrono::system_clock::now().time_since_epoch();
-    FlipLog.push_back({static_cast<int>(KitMs()),
-                       std::chrono::duration_cast<std::chrono::microseconds>(wall).count()});
+    FlipLog.push_back({static_cast<int>(KitMs()), std::chrono::duration_cast<std::chrono::microseconds>(wall).count()});
 }
 
-void WriteFlipLog() {
+void WriteFlipLog()
+{
     if (FlipLogPath == nullptr) return;
     if (FILE* fp = std::fopen(FlipLogPath, "a")) {
         for (const FlipStamp& f : FlipLog) std::fprintf(fp, "%d %lld\n", f.ms, f.wallUs);
@@ -207,7 +219,8 @@ void WriteFlipLog() {
     FlipLog.clear();
 }
 
-Sound* FindSound(int handle) {
+Sound* FindSound(int handle)
+{
     auto& sounds = S().sounds;
     if (handle <= 0 || handle > static_cast<int>(sounds.size())) return nullptr;
     return &sounds[handle - 1];
@@ -216,7 +229,8 @@ Sound* FindSound(int handle) {
 }  // namespace
 
 // One line for the player when there is no window to be had.
-int NoDisplay() {
+int NoDisplay()
+{
     const char* display = SDL_getenv("DISPLAY");
     if (display == nullptr || *display == '\0')
         std::fprintf(stderr, "%s: no display could be opened (DISPLAY is not set)\n", program_invocation_short_name);
@@ -225,7 +239,8 @@ int NoDisplay() {
     return -1;
 }
 
-int StartLibrary() {
+int StartLibrary()
+{
     SdlState& s = S();
     if (s.started) return 0;
     // Without a Wayland display, its probe only prints its own complaint
@@ -238,9 +253,8 @@ int StartLibrary() {
     // is no window, unless someone asked for it by name.
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
-    if (driver == nullptr ||
-        ((std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
-         (wanted == nullptr || std::strcmp(wanted, driver) != 0))) {
+    if (driver == nullptr || ((std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+                              (wanted == nullptr || std::strcmp(wanted, driver) != 0))) {
         SDL_Quit();
         return NoDisplay();
     }
@@ -250,8 +264,7 @@ int StartLibrary() {
     const int w = static_cast<int>(kitcore::ScreenWidth() * s.scale + 0.5);
     const int h = static_cast<int>(kitcore::ScreenHeight() * s.scale + 0.5);
     const std::string title = kitcore::SjisToUtf8(s.title.c_str(), s.title.size());
-    s.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                SDL_WINDOW_SHOWN);
+    s.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_SHOWN);
     if (s.window == nullptr || SDL_GetWindowSurface(s.window) == nullptr) {
         std::fprintf(stderr, "%s: no window could be opened: %s\n", program_invocation_short_name, SDL_GetError());
         if (s.window) SDL_DestroyWindow(s.window);
@@ -260,7 +273,7 @@ int StartLibrary() {
         return -1;
     }
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-    StartAudio();   // no sound device: the game runs silent
+    StartAudio();  // no sound device: the game runs silent
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) OpenPad(0);
     kitcore::Clear(kitcore::BackBufferImage());
     StartFlipLog();
@@ -269,7 +282,8 @@ int StartLibrary() {
     return 0;
 }
 
-int EndLibrary() {
+int EndLibrary()
+{
     SdlState& s = S();
     if (!s.started) return 0;
     WriteFlipLog();
@@ -298,7 +312,8 @@ int EndLibrary() {
     return 0;
 }
 
-int ProcessMessage() {
+int ProcessMessage()
+{
     SdlState& s = S();
     // The flip only took the picture; showing it happens here, after the
     // game has noted its flip time.
@@ -337,16 +352,21 @@ int ProcessMessage() {
     return s.closed ? -1 : 0;
 }
 
-int ChangeWindowMode(int) { return 0; }   // always a window
+int ChangeWindowMode(int)
+{
+    return 0;
+}  // always a window
 
-int SetWindowScale(double scale) {
+int SetWindowScale(double scale)
+{
     if (!(scale > 0.0)) return -1;
     S().scale = scale;
     FitWindow();
     return 0;
 }
 
-int SetScreenMode(int width, int height, int, int) {
+int SetScreenMode(int width, int height, int, int)
+{
     if (width <= 0 || height <= 0) return -1;
     kitcore::SetScreenSize(width, height);
     if (S().started) {
@@ -355,7 +375,8 @@ int SetScreenMode(int width, int height, int, int) {
     return 0;
 }
 
-int SetWindowTitle(const char* title) {
+int SetWindowTitle(const char* title)
+{
     S().title = title ? title : "";
     if (S().window) {
         const std::string t = kitcore::SjisToUtf8(S().title.c_str(), S().title.size());
@@ -364,15 +385,20 @@ int SetWindowTitle(const char* title) {
     return 0;
 }
 
-int SetLogFileFlag(int) { return 0; }   // never writes a log
+int SetLogFileFlag(int)
+{
+    return 0;
+}  // never writes a log
 
-int GetMilliseconds() {
-    const int ms = static_cast<int>(KitMs());   // wraps like a 32-bit counter
+int GetMilliseconds()
+{
+    const int ms = static_cast<int>(KitMs());  // wraps like a 32-bit counter
     S().pacer.OnClockRead(ms);
     return ms;
 }
 
-int IsKeyDown(int scanCode) {
+int IsKeyDown(int scanCode)
+{
     const SDL_Scancode sc = ScanCodeFor(scanCode);
     if (sc == SDL_SCANCODE_UNKNOWN) return 0;
     int n = 0;
@@ -380,10 +406,11 @@ int IsKeyDown(int scanCode) {
     return sc < n && keys[sc] ? 1 : 0;
 }
 
-int GetPadBits(int pad) {
+int GetPadBits(int pad)
+{
     SDL_Joystick* j = S().pad;
     if (pad != 1 || j == nullptr) return 0;
-    constexpr int Tilt = 16384;   // half way counts as pressed
+    constexpr int Tilt = 16384;  // half way counts as pressed
     int bits = 0;
     if (SDL_JoystickNumAxes(j) >= 2) {
         const int ax = SDL_JoystickGetAxis(j, 0), ay = SDL_JoystickGetAxis(j, 1);
@@ -407,31 +434,42 @@ int GetPadBits(int pad) {
     return bits;
 }
 
-unsigned int MakeColor(int red, int green, int blue) {
+unsigned int MakeColor(int red, int green, int blue)
+{
     return kitcore::Pack565(red & 255, green & 255, blue & 255);
 }
 
-int SetBlendMode(int mode, int factor) {
+int SetBlendMode(int mode, int factor)
+{
     kitcore::SetBlend(mode, factor);
     return 0;
 }
 
-int SetDrawableGraphFlag(int flag) {
+int SetDrawableGraphFlag(int flag)
+{
     kitcore::SetDrawableFlag(flag);
     return 0;
 }
 
-int CreateBlankGraph(int width, int height) { return kitcore::CreateBlank(width, height); }
+int CreateBlankGraph(int width, int height)
+{
+    return kitcore::CreateBlank(width, height);
+}
 
-int SetDrawTarget(int graph) { return kitcore::SelectTarget(graph); }
+int SetDrawTarget(int graph)
+{
+    return kitcore::SelectTarget(graph);
+}
 
-int ClearDrawTarget() {
+int ClearDrawTarget()
+{
     kitcore::ClearTarget();
     S().pacer.OnDraw();
     return 0;
 }
 
-int FlipScreen() {
+int FlipScreen()
+{
     SdlState& s = S();
     if (!s.started) return -1;
     StampFlip();
@@ -442,8 +480,7 @@ int FlipScreen() {
     if (surface->format->BytesPerPixel != 4) {
         // Uncommon window formats: let SDL convert and scale (nearest pixel).
         SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<uint16_t*>(back.px.data()), back.width, back.height, 16, back.width * 2,
-            SDL_PIXELFORMAT_RGB565);
+            const_cast<uint16_t*>(back.px.data()), back.width, back.height, 16, back.width * 2, SDL_PIXELFORMAT_RGB565);
         if (frame == nullptr) return -1;
         SDL_BlitScaled(frame, nullptr, surface, nullptr);
         SDL_FreeSurface(frame);
@@ -468,73 +505,87 @@ int FlipScreen() {
         for (int x = 0; x < surface->w; ++x) dst[x] = s.palette[src[s.columns[x]]];
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    s.presentPending = true;   // shown by the next ProcessMessage
+    s.presentPending = true;  // shown by the next ProcessMessage
     return 0;
 }
 
-int SetTransparentColor(int red, int green, int blue) {
+int SetTransparentColor(int red, int green, int blue)
+{
     kitcore::SetTransparentKey(red, green, blue);
     return 0;
 }
 
-int LoadGraphFile(const char* file) { return kitcore::LoadImage(file); }
+int LoadGraphFile(const char* file)
+{
+    return kitcore::LoadImage(file);
+}
 
-int LoadDivGraphFile(const char* file, int count, int across, int down, int width, int height, int* handles) {
+int LoadDivGraphFile(const char* file, int count, int across, int down, int width, int height, int* handles)
+{
     return kitcore::LoadTiles(file, count, across, down, width, height, handles);
 }
 
-int DrawGraphAt(int x, int y, int graph, int transparent) {
+int DrawGraphAt(int x, int y, int graph, int transparent)
+{
     kitcore::DrawAt(x, y, graph, transparent);
     return 0;
 }
 
-int DrawGraphStretched(int x1, int y1, int x2, int y2, int graph, int transparent) {
+int DrawGraphStretched(int x1, int y1, int x2, int y2, int graph, int transparent)
+{
     kitcore::DrawStretched(x1, y1, x2, y2, graph, transparent);
     return 0;
 }
 
-int DrawGraphRotated(int x, int y, double scale, double angle, int graph, int transparent,
-                     int mirrored) {
+int DrawGraphRotated(int x, int y, double scale, double angle, int graph, int transparent, int mirrored)
+{
     kitcore::DrawRotated(x, y, scale, angle, graph, transparent, mirrored);
     return 0;
 }
 
-int DrawRectBox(int x1, int y1, int x2, int y2, unsigned int colour, int fill) {
+int DrawRectBox(int x1, int y1, int x2, int y2, unsigned int colour, int fill)
+{
     kitcore::DrawBox(x1, y1, x2, y2, colour, fill);
     return 0;
 }
 
-int DrawDot(int x, int y, unsigned int colour) {
+int DrawDot(int x, int y, unsigned int colour)
+{
     kitcore::DrawPoint(x, y, colour);
     return 0;
 }
 
-int SetDefaultFontFace(const char* face, int) {
+int SetDefaultFontFace(const char* face, int)
+{
     kitcore::SetFontFace(face);
     return 0;
 }
 
-int SetDefaultFontSize(int size) {
+int SetDefaultFontSize(int size)
+{
     kitcore::SetFontSize(size);
     return 0;
 }
 
-int SetDefaultFontThickness(int thickness) {
+int SetDefaultFontThickness(int thickness)
+{
     kitcore::SetFontThickness(thickness);
     return 0;
 }
 
-int DrawTextAt(int x, int y, const char* text, unsigned int colour, unsigned int) {
-    if (kitcore::Image* dst = kitcore::Target())
-        kitcore::DrawText(*dst, x, y, text, static_cast<uint16_t>(colour));
+int DrawTextAt(int x, int y, const char* text, unsigned int colour, unsigned int)
+{
+    if (kitcore::Image* dst = kitcore::Target()) kitcore::DrawText(*dst, x, y, text, static_cast<uint16_t>(colour));
     return 0;
 }
 
-int GetTextWidth(const char* text, int lengthInBytes) {
+int GetTextWidth(const char* text, int lengthInBytes)
+{
     return kitcore::TextWidth(text, lengthInBytes);
 }
 
-int LoadSoundFile(const char* path, int buffers) {
+int LoadSoundFile(const char* path, int buffers)
+{
     if (path == nullptr) return -1;
     const std::string local = kitcore::LocalPath(path);
     Sound snd;
@@ -552,7 +603,8 @@ int LoadSoundFile(const char* path, int buffers) {
     return static_cast<int>(S().sounds.size());
 }
 
-int PlaySoundHandle(int handle, int playType, int) {
+int PlaySoundHandle(int handle, int playType, int)
+{
     Sound* snd = FindSound(handle);
     if (snd == nullptr) return -1;
     if (snd->chunk == nullptr) return 0;
@@ -581,7 +633,8 @@ int PlaySoundHandle(int handle, int playType, int) {
     return 0;
 }
 
-int PlayMusicFile(const char* file, int playType) {
+int PlayMusicFile(const char* file, int playType)
+{
     SdlState& s = S();
     if (!s.audio || file == nullptr) return -1;
     Mix_HaltMusic();
@@ -594,8 +647,9 @@ int PlayMusicFile(const char* file, int playType) {
             std::error_code error;
             const std::string folder = std::filesystem::current_path(error).string();
             const bool there = std::filesystem::exists(local, error);
-            std::fprintf(stderr, there ? "%s: %s in %s is not an MP3 file; no music plays in its place\n"
-                                       : "%s: %s was not found in %s; no music plays in its place\n",
+            std::fprintf(stderr,
+                         there ? "%s: %s in %s is not an MP3 file; no music plays in its place\n"
+                               : "%s: %s was not found in %s; no music plays in its place\n",
                          program_invocation_short_name, local.c_str(), folder.c_str());
         }
         return -1;
@@ -605,7 +659,8 @@ int PlayMusicFile(const char* file, int playType) {
     return Mix_PlayMusic(s.music, playType == 3 ? -1 : 0) == 0 ? 0 : -1;
 }
 
-int StopCurrentMusic() {
+int StopCurrentMusic()
+{
     if (S().audio) Mix_HaltMusic();
     return 0;
 }

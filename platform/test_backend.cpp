@@ -39,17 +39,20 @@ struct TestState {
     double windowScale = 1.0;
 };
 
-TestState& S() {
+TestState& S()
+{
     static TestState s;
     return s;
 }
 
-std::string FileText(const char* file) {
+std::string FileText(const char* file)
+{
     return file ? kitcore::SjisToUtf8(file, std::strlen(file)) : std::string();
 }
 
-void Record(const char* op, std::initializer_list<long long> args,
-            std::initializer_list<double> reals = {}, std::string text = {}) {
+void Record(const char* op, std::initializer_list<long long> args, std::initializer_list<double> reals = {},
+            std::string text = {})
+{
     testkit::Call& c = S().calls.emplace_back();
     c.op = op;
     c.clock = S().clock;
@@ -58,14 +61,19 @@ void Record(const char* op, std::initializer_list<long long> args,
     c.text = std::move(text);
 }
 
-bool Recording() { return S().recording; }
+bool Recording()
+{
+    return S().recording;
+}
 
-void MoveClock(int ms) {
+void MoveClock(int ms)
+{
     S().clock = static_cast<int>(static_cast<unsigned>(S().clock) + static_cast<unsigned>(ms));
 }
 
 // A sound file is accepted when it opens and looks like Ogg or WAV.
-bool LooksLikeSound(const char* path) {
+bool LooksLikeSound(const char* path)
+{
     FILE* fp = std::fopen(kitcore::LocalPath(path).c_str(), "rb");
     if (fp == nullptr) return false;
     unsigned char head[12] = {};
@@ -79,7 +87,8 @@ bool LooksLikeSound(const char* path) {
 
 // --- the kit -----------------------------------------------------------------
 
-int StartLibrary() {
+int StartLibrary()
+{
     if (Recording()) Record("StartLibrary", {});
     if (S().startFails) return -1;
     S().started = true;
@@ -87,13 +96,15 @@ int StartLibrary() {
     return 0;
 }
 
-int EndLibrary() {
+int EndLibrary()
+{
     if (Recording()) Record("EndLibrary", {});
     S().started = false;
     return 0;
 }
 
-int ProcessMessage() {
+int ProcessMessage()
+{
     if (Recording()) Record("ProcessMessage", {});
     // The pacer always watches, so that paced sleeps may be turned on at any time.
     const int wait = S().pacer.Poll(S().clock);
@@ -101,35 +112,41 @@ int ProcessMessage() {
     return S().windowClosed ? -1 : 0;
 }
 
-int ChangeWindowMode(int windowed) {
+int ChangeWindowMode(int windowed)
+{
     if (Recording()) Record("ChangeWindowMode", {windowed});
     return 0;
 }
 
-int SetWindowScale(double scale) {
+int SetWindowScale(double scale)
+{
     if (Recording()) Record("SetWindowScale", {}, {scale});
     S().windowScale = scale;
     return 0;
 }
 
-int SetScreenMode(int width, int height, int colourBits, int refreshRate) {
+int SetScreenMode(int width, int height, int colourBits, int refreshRate)
+{
     if (Recording()) Record("SetScreenMode", {width, height, colourBits, refreshRate});
     kitcore::SetScreenSize(width, height);
     return 0;
 }
 
-int SetWindowTitle(const char* title) {
+int SetWindowTitle(const char* title)
+{
     if (Recording()) Record("SetWindowTitle", {}, {}, FileText(title));
     S().title = title ? title : "";
     return 0;
 }
 
-int SetLogFileFlag(int on) {
+int SetLogFileFlag(int on)
+{
     if (Recording()) Record("SetLogFileFlag", {on});
     return 0;
 }
 
-int GetMilliseconds() {
+int GetMilliseconds()
+{
     if (Recording()) Record("GetMilliseconds", {});
     const int now = S().clock;
     MoveClock(S().autoStep);
@@ -137,44 +154,52 @@ int GetMilliseconds() {
     return now;
 }
 
-int IsKeyDown(int scanCode) {
+int IsKeyDown(int scanCode)
+{
     if (Recording()) Record("IsKeyDown", {scanCode});
     return scanCode >= 0 && scanCode < 256 && S().keys[scanCode] ? 1 : 0;
 }
 
-int GetPadBits(int pad) {
+int GetPadBits(int pad)
+{
     if (Recording()) Record("GetPadBits", {pad});
     return pad == 1 ? S().padBits : 0;
 }
 
-unsigned int MakeColor(int red, int green, int blue) {
+unsigned int MakeColor(int red, int green, int blue)
+{
     if (Recording()) Record("MakeColor", {red, green, blue});
     return kitcore::Pack565(red & 255, green & 255, blue & 255);
 }
 
-int SetBlendMode(int mode, int factor) {
+int SetBlendMode(int mode, int factor)
+{
     if (Recording()) Record("SetBlendMode", {mode, factor});
     kitcore::SetBlend(mode, factor);
     return 0;
 }
 
-int SetDrawableGraphFlag(int flag) {
+int SetDrawableGraphFlag(int flag)
+{
     if (Recording()) Record("SetDrawableGraphFlag", {flag});
     kitcore::SetDrawableFlag(flag);
     return 0;
 }
 
-int CreateBlankGraph(int width, int height) {
+int CreateBlankGraph(int width, int height)
+{
     if (Recording()) Record("CreateBlankGraph", {width, height});
     return kitcore::CreateBlank(width, height);
 }
 
-int SetDrawTarget(int graph) {
+int SetDrawTarget(int graph)
+{
     if (Recording()) Record("SetDrawTarget", {graph});
     return kitcore::SelectTarget(graph);
 }
 
-int ClearDrawTarget() {
+int ClearDrawTarget()
+{
     if (Recording()) Record("ClearDrawTarget", {});
     if (S().pixels) kitcore::ClearTarget();
     S().pacer.OnDraw();
@@ -182,7 +207,8 @@ int ClearDrawTarget() {
     return 0;
 }
 
-int FlipScreen() {
+int FlipScreen()
+{
     if (Recording()) Record("FlipScreen", {});
     ++S().flips;
     if (S().pixels) S().lastFrame = kitcore::BackBufferImage();
@@ -191,81 +217,92 @@ int FlipScreen() {
     return 0;
 }
 
-int SetTransparentColor(int red, int green, int blue) {
+int SetTransparentColor(int red, int green, int blue)
+{
     if (Recording()) Record("SetTransparentColor", {red, green, blue});
     kitcore::SetTransparentKey(red, green, blue);
     return 0;
 }
 
-int LoadGraphFile(const char* file) {
+int LoadGraphFile(const char* file)
+{
     if (Recording()) Record("LoadGraphFile", {}, {}, FileText(file));
     return kitcore::LoadImage(file);
 }
 
-int LoadDivGraphFile(const char* file, int count, int across, int down, int width, int height, int* handles) {
+int LoadDivGraphFile(const char* file, int count, int across, int down, int width, int height, int* handles)
+{
     if (Recording()) Record("LoadDivGraphFile", {count, across, down, width, height}, {}, FileText(file));
     return kitcore::LoadTiles(file, count, across, down, width, height, handles);
 }
 
-int DrawGraphAt(int x, int y, int graph, int transparent) {
+int DrawGraphAt(int x, int y, int graph, int transparent)
+{
     if (Recording()) Record("DrawGraphAt", {x, y, graph, transparent});
     if (S().pixels) kitcore::DrawAt(x, y, graph, transparent);
     return 0;
 }
 
-int DrawGraphStretched(int x1, int y1, int x2, int y2, int graph, int transparent) {
+int DrawGraphStretched(int x1, int y1, int x2, int y2, int graph, int transparent)
+{
     if (Recording()) Record("DrawGraphStretched", {x1, y1, x2, y2, graph, transparent});
     if (S().pixels) kitcore::DrawStretched(x1, y1, x2, y2, graph, transparent);
     return 0;
 }
 
-int DrawGraphRotated(int x, int y, double scale, double angle, int graph, int transparent,
-                     int mirrored) {
+int DrawGraphRotated(int x, int y, double scale, double angle, int graph, int transparent, int mirrored)
+{
     if (Recording()) Record("DrawGraphRotated", {x, y, graph, transparent, mirrored}, {scale, angle});
     if (S().pixels) kitcore::DrawRotated(x, y, scale, angle, graph, transparent, mirrored);
     return 0;
 }
 
-int DrawRectBox(int x1, int y1, int x2, int y2, unsigned int colour, int fill) {
+int DrawRectBox(int x1, int y1, int x2, int y2, unsigned int colour, int fill)
+{
     if (Recording()) Record("DrawRectBox", {x1, y1, x2, y2, colour, fill});
     if (S().pixels) kitcore::DrawBox(x1, y1, x2, y2, colour, fill);
     return 0;
 }
 
-int DrawDot(int x, int y, unsigned int colour) {
+int DrawDot(int x, int y, unsigned int colour)
+{
     if (Recording()) Record("DrawDot", {x, y, colour});
     if (S().pixels) kitcore::DrawPoint(x, y, colour);
     return 0;
 }
 
-int SetDefaultFontFace(const char* face, int charset) {
+int SetDefaultFontFace(const char* face, int charset)
+{
     if (Recording()) Record("SetDefaultFontFace", {charset}, {}, FileText(face));
     kitcore::SetFontFace(face);
     return 0;
 }
 
-int SetDefaultFontSize(int size) {
+int SetDefaultFontSize(int size)
+{
     if (Recording()) Record("SetDefaultFontSize", {size});
     kitcore::SetFontSize(size);
     return 0;
 }
 
-int SetDefaultFontThickness(int thickness) {
+int SetDefaultFontThickness(int thickness)
+{
     if (Recording()) Record("SetDefaultFontThickness", {thickness});
     kitcore::SetFontThickness(thickness);
     return 0;
 }
 
-int DrawTextAt(int x, int y, const char* text, unsigned int colour, unsigned int edgeColour) {
+int DrawTextAt(int x, int y, const char* text, unsigned int colour, unsigned int edgeColour)
+{
     if (Recording()) Record("DrawTextAt", {x, y, colour, edgeColour}, {}, kitcore::TextUtf8(text));
     if (S().pixels) {
-        if (kitcore::Image* dst = kitcore::Target())
-            kitcore::DrawText(*dst, x, y, text, static_cast<uint16_t>(colour));
+        if (kitcore::Image* dst = kitcore::Target()) kitcore::DrawText(*dst, x, y, text, static_cast<uint16_t>(colour));
     }
     return 0;
 }
 
-int GetTextWidth(const char* text, int lengthInBytes) {
+int GetTextWidth(const char* text, int lengthInBytes)
+{
     if (Recording()) {
         const size_t n = text && lengthInBytes > 0 ? strnlen(text, lengthInBytes) : 0;
         Record("GetTextWidth", {lengthInBytes}, {}, kitcore::SjisToUtf8(text, n));
@@ -273,23 +310,27 @@ int GetTextWidth(const char* text, int lengthInBytes) {
     return kitcore::TextWidth(text, lengthInBytes);
 }
 
-int LoadSoundFile(const char* path, int buffers) {
+int LoadSoundFile(const char* path, int buffers)
+{
     if (Recording()) Record("LoadSoundFile", {buffers}, {}, FileText(path));
     if (path == nullptr || !LooksLikeSound(path)) return -1;
     return ++S().soundCount;
 }
 
-int PlaySoundHandle(int handle, int playType, int fromStart) {
+int PlaySoundHandle(int handle, int playType, int fromStart)
+{
     if (Recording()) Record("PlaySoundHandle", {handle, playType, fromStart});
     return handle > 0 && handle <= S().soundCount ? 0 : -1;
 }
 
-int PlayMusicFile(const char* file, int playType) {
+int PlayMusicFile(const char* file, int playType)
+{
     if (Recording()) Record("PlayMusicFile", {playType}, {}, FileText(file));
     return file != nullptr && kitcore::LooksLikeMp3File(kitcore::LocalPath(file)) ? 0 : -1;
 }
 
-int StopCurrentMusic() {
+int StopCurrentMusic()
+{
     if (Recording()) Record("StopCurrentMusic", {});
     return 0;
 }
@@ -298,10 +339,11 @@ int StopCurrentMusic() {
 
 namespace testkit {
 
-void Reset() {
+void Reset()
+{
     TestState& s = S();
     std::vector<Call> keep;
-    keep.swap(s.calls);   // reuse the capacity
+    keep.swap(s.calls);  // reuse the capacity
     keep.clear();
     s = TestState{};
     s.calls.swap(keep);
@@ -309,38 +351,86 @@ void Reset() {
     kitcore::ResetFontSettings();
 }
 
-void SetKeyDown(int scanCode, bool down) {
+void SetKeyDown(int scanCode, bool down)
+{
     if (scanCode >= 0 && scanCode < 256) S().keys[scanCode] = down;
 }
 
-void ReleaseAllKeys() { S().keys.fill(false); }
-void SetPadBits(int bits) { S().padBits = bits; }
+void ReleaseAllKeys()
+{
+    S().keys.fill(false);
+}
+void SetPadBits(int bits)
+{
+    S().padBits = bits;
+}
 
-void SetClock(int ms) { S().clock = ms; }
-void AdvanceClock(int ms) { MoveClock(ms); }
-void SetClockAutoStep(int ms) { S().autoStep = ms; }
-int Clock() { return S().clock; }
-void SetFrameCost(int ms) { S().frameCost = ms; }
-void SetFlipCost(int ms) { S().flipCost = ms; }
-void SetPacedSleeps(bool on) { S().pacedSleeps = on; }
+void SetClock(int ms)
+{
+    S().clock = ms;
+}
+void AdvanceClock(int ms)
+{
+    MoveClock(ms);
+}
+void SetClockAutoStep(int ms)
+{
+    S().autoStep = ms;
+}
+int Clock()
+{
+    return S().clock;
+}
+void SetFrameCost(int ms)
+{
+    S().frameCost = ms;
+}
+void SetFlipCost(int ms)
+{
+    S().flipCost = ms;
+}
+void SetPacedSleeps(bool on)
+{
+    S().pacedSleeps = on;
+}
 
-void SetStartFails(bool fails) { S().startFails = fails; }
-void SetWindowClosed(bool closed) { S().windowClosed = closed; }
+void SetStartFails(bool fails)
+{
+    S().startFails = fails;
+}
+void SetWindowClosed(bool closed)
+{
+    S().windowClosed = closed;
+}
 
-const std::vector<Call>& Calls() { return S().calls; }
-void ClearCalls() { S().calls.clear(); }
-void SetRecording(bool on) { S().recording = on; }
+const std::vector<Call>& Calls()
+{
+    return S().calls;
+}
+void ClearCalls()
+{
+    S().calls.clear();
+}
+void SetRecording(bool on)
+{
+    S().recording = on;
+}
 
-std::vector<Call> CallsNamed(const std::string& op) {
+std::vector<Call> CallsNamed(const std::string& op)
+{
     std::vector<Call> out;
     for (const Call& c : S().calls)
         if (c.op == op) out.push_back(c);
     return out;
 }
 
-void SetPixels(bool on) { S().pixels = on; }
+void SetPixels(bool on)
+{
+    S().pixels = on;
+}
 
-bool SavePng(const char* path) {
+bool SavePng(const char* path)
+{
     const kitcore::Image& f = S().lastFrame;
     if (f.width > 0) return kitcore::SavePngFile(path, f);
     kitcore::Image black;
@@ -350,15 +440,20 @@ bool SavePng(const char* path) {
     return kitcore::SavePngFile(path, black);
 }
 
-unsigned int PixelAt(int x, int y) {
+unsigned int PixelAt(int x, int y)
+{
     const kitcore::Image& f = S().lastFrame;
     if (x < 0 || y < 0 || x >= f.width || y >= f.height) return 0;
     return f.px[static_cast<size_t>(y) * f.width + x];
 }
 
-int FlipCount() { return S().flips; }
+int FlipCount()
+{
+    return S().flips;
+}
 
-std::string SjisToUtf8(const char* sjis) {
+std::string SjisToUtf8(const char* sjis)
+{
     return sjis ? kitcore::SjisToUtf8(sjis, std::strlen(sjis)) : std::string();
 }
 

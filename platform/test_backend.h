@@ -32,7 +32,7 @@ void SetPadBits(int bits);
 void SetClock(int ms);
 void AdvanceClock(int ms);
 void SetClockAutoStep(int ms);
-int Clock();   // the time now; unlike GetMilliseconds, not a read the kit sees
+int Clock();  // the time now; unlike GetMilliseconds, not a read the kit sees
 // Time spent inside the kit: each ClearDrawTarget (so, each frame's update
 // and draw) and each FlipScreen moves the clock on by this much.
 void SetFrameCost(int ms);
@@ -48,14 +48,14 @@ void SetWindowClosed(bool closed);
 // Recording.
 const std::vector<Call>& Calls();
 void ClearCalls();
-void SetRecording(bool on);                     // on after Reset
+void SetRecording(bool on);  // on after Reset
 std::vector<Call> CallsNamed(const std::string& op);
 
 // Real pixels: off by default. When on, every draw touches an off-screen
 // RGB565 frame, with the same drawing code as the window.
 void SetPixels(bool on);
-bool SavePng(const char* path);                 // the last flipped frame, 320x240 (or the screen size)
-unsigned int PixelAt(int x, int y);             // RGB565 of the last flipped frame
+bool SavePng(const char* path);      // the last flipped frame, 320x240 (or the screen size)
+unsigned int PixelAt(int x, int y);  // RGB565 of the last flipped frame
 int FlipCount();
 
 // Shift-JIS to UTF-8, as the kit reads texts.

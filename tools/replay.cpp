@@ -30,7 +30,7 @@ public:
             --idle;
             return;
         }
-        if (Next() % 8 != 0) return;   // keep the keys for a while
+        if (Next() % 8 != 0) return;  // keep the keys for a while
         testkit::ReleaseAllKeys();
         // Now and then nobody plays for a long while, so that the clock
         // runs out too.
@@ -61,11 +61,11 @@ private:
 struct TraceContext {
     long frame = 0;
     const std::function<void(const std::string&)>* emit = nullptr;
-    uint64_t output = 0;   // hash of the frame's drawing and sound calls so far
+    uint64_t output = 0;  // hash of the frame's drawing and sound calls so far
 };
 TraceContext Context;
 
-constexpr uint64_t OutputHashStart = 14695981039346656037ull;   // FNV-1a, 64 bits
+constexpr uint64_t OutputHashStart = 14695981039346656037ull;  // FNV-1a, 64 bits
 
 void HashBytes(uint64_t& hash, const void* data, size_t size)
 {
@@ -100,7 +100,10 @@ int SoundIdOfHandle(long long handle)
     return -1;
 }
 
-std::string At(const std::string& event) { return std::to_string(Context.frame) + " " + event; }
+std::string At(const std::string& event)
+{
+    return std::to_string(Context.frame) + " " + event;
+}
 
 // Emits the sound and music calls recorded since the last flush.
 void FlushCalls()
@@ -206,9 +209,9 @@ ReplayResult RunReplay(const ReplayOptions& options, const std::function<void(co
         if (shotFrame && !options.pixels) testkit::SetPixels(true);
 
         const uint64_t drawsBefore = SfmtDrawCount;
-        testkit::AdvanceClock(20);   // one frame drawn and flipped per pass
+        testkit::AdvanceClock(20);  // one frame drawn and flipped per pass
         if (RunLoopPass()) {
-            --frame;   // Escape ends the pass before its frame is drawn
+            --frame;  // Escape ends the pass before its frame is drawn
             break;
         }
 

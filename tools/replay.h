@@ -22,20 +22,20 @@ struct ReplayOptions {
     bool seedGiven = false;
     uint32_t seed = 0;
     Timeline timeline;
-    long frames = -1;          // stop after this many drawn frames; -1 never
+    long frames = -1;  // stop after this many drawn frames; -1 never
     bool trace = false;
     bool pixels = false;
-    bool randomKeys = false;   // soak input from its own generator
+    bool randomKeys = false;  // soak input from its own generator
     uint32_t randomKeysSeed = 0;
-    std::map<long, std::vector<std::string>> shots;   // frame -> PNG files
+    std::map<long, std::vector<std::string>> shots;  // frame -> PNG files
     // Called before each frame's pass, after the timeline's keys are set;
     // a test's player can press keys here from what it sees.
     std::function<void(long frame)> beforeFrame;
 };
 
 struct ReplayResult {
-    int exitCode = 0;          // 0, or 255 when start-up failed
-    long frames = 0;           // frames drawn
+    int exitCode = 0;  // 0, or 255 when start-up failed
+    long frames = 0;   // frames drawn
 };
 
 // Trace lines go to `emit` without a newline, e.g. "48 msg 11 Let's Rock!".

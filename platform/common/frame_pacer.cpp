@@ -7,13 +7,15 @@ namespace kitcore {
 namespace {
 
 // Milliseconds from `since` to `now`; the clock may wrap.
-int Since(int now, int since) {
+int Since(int now, int since)
+{
     return static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(since));
 }
 
 }  // namespace
 
-void FramePacer::OnClockRead(int ms) {
+void FramePacer::OnClockRead(int ms)
+{
     if (awaitingFlipTime) {
         flipTime = ms;
         flipKnown = true;
@@ -24,12 +26,14 @@ void FramePacer::OnClockRead(int ms) {
     }
 }
 
-void FramePacer::OnDraw() {
+void FramePacer::OnDraw()
+{
     frameDrawn = true;
     readSinceDraw = false;
 }
 
-void FramePacer::OnFlip() {
+void FramePacer::OnFlip()
+{
     // The clock read just before the flip was the game's reason to flip.
     if (flipKnown && frameDrawn && readSinceDraw) {
         const int waited = Since(lastRead, flipTime);
@@ -40,7 +44,8 @@ void FramePacer::OnFlip() {
     awaitingFlipTime = true;
 }
 
-int FramePacer::Interval() const {
+int FramePacer::Interval() const
+{
     // Learnt from what the game declined, not from the gaps between flips:
     // those include the flip's own time and our wake-up, so sleeping for the
     // shortest gap would feed every late flip back into the next one.
@@ -49,7 +54,8 @@ int FramePacer::Interval() const {
     return interval;
 }
 
-int FramePacer::Poll(int now) {
+int FramePacer::Poll(int now)
+{
     if (flipKnown && frameDrawn && readSinceDraw) {
         // The game read the clock with a frame drawn and did not flip: its
         // interval is longer than that.
@@ -57,10 +63,10 @@ int FramePacer::Poll(int now) {
         if (waited > longestDeclined) longestDeclined = waited;
         readSinceDraw = false;
     }
-    if (!frameDrawn) return 0;   // just flipped: the next frame is drawn at once
-    if (!flipKnown) return 1;    // no flip time yet: short sleeps
+    if (!frameDrawn) return 0;  // just flipped: the next frame is drawn at once
+    if (!flipKnown) return 1;   // no flip time yet: short sleeps
     const int left = Interval() - Since(now, flipTime);
-    if (left <= 0) return 0;     // due, or late: flip at once
+    if (left <= 0) return 0;  // due, or late: flip at once
     return left < LongestSleep ? left : LongestSleep;
 }
 

@@ -10,9 +10,9 @@ namespace kitcore {
 class FramePacer {
 public:
     // Events, as the kit sees them.
-    void OnClockRead(int ms);   // every value GetMilliseconds returns
-    void OnDraw();              // ClearDrawTarget: a frame is being drawn
-    void OnFlip();              // FlipScreen
+    void OnClockRead(int ms);  // every value GetMilliseconds returns
+    void OnDraw();             // ClearDrawTarget: a frame is being drawn
+    void OnFlip();             // FlipScreen
 
     // ProcessMessage with the clock at `now`: how many milliseconds to sleep
     // before returning (0: return at once). The sleep ends when the clock
@@ -23,10 +23,10 @@ public:
     // which the game may flip again (0 while nothing is known).
     int Interval() const;
 
-    static constexpr int LongestSleep = 16;   // so that events are seen promptly
+    static constexpr int LongestSleep = 16;  // so that events are seen promptly
 
 private:
-    bool flipKnown = false;      // a flip time has been read
+    bool flipKnown = false;  // a flip time has been read
     bool awaitingFlipTime = false;
     int flipTime = 0;            // the first clock value read after FlipScreen
     bool frameDrawn = false;     // ClearDrawTarget since the last FlipScreen

@@ -17,19 +17,21 @@ struct GraphicsState {
     int screenW = 640;
     int screenH = 480;
     Image back;
-    std::vector<std::unique_ptr<Image>> images;   // handle = index + 1
+    std::vector<std::unique_ptr<Image>> images;  // handle = index + 1
     int target = BackBuffer;
     bool drawable = false;
     bool hasKey = false;
     int keyR = 0, keyG = 0, keyB = 0;
 };
 
-GraphicsState& G() {
+GraphicsState& G()
+{
     static GraphicsState g;
     return g;
 }
 
-void SizeBackBuffer() {
+void SizeBackBuffer()
+{
     GraphicsState& g = G();
     if (g.back.width == g.screenW && g.back.height == g.screenH) return;
     g.back.width = g.screenW;
@@ -38,13 +40,15 @@ void SizeBackBuffer() {
     g.back.drawable = true;
 }
 
-int AddImage(std::unique_ptr<Image> img) {
+int AddImage(std::unique_ptr<Image> img)
+{
     G().images.push_back(std::move(img));
     return static_cast<int>(G().images.size());
 }
 
 // Decodes a file into RGB565 with the transparent colour marked.
-bool Decode(const char* file, Image& out) {
+bool Decode(const char* file, Image& out)
+{
     if (file == nullptr) return false;
     SDL_Surface* raw = IMG_Load(LocalPath(file).c_str());
     if (raw == nullptr) return false;
@@ -59,8 +63,8 @@ bool Decode(const char* file, Image& out) {
     bool anyKeyed = false;
     SDL_LockSurface(s);
     for (int y = 0; y < s->h; ++y) {
-        const uint32_t* row = reinterpret_cast<const uint32_t*>(
-            static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch);
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
+                                                                static_cast<size_t>(y) * s->pitch);
         for (int x = 0; x < s->w; ++x) {
             const uint32_t p = row[x];
             const int a = p >> 24, r = (p >> 16) & 255, gr = (p >> 8) & 255, b = p & 255;
@@ -80,28 +84,38 @@ bool Decode(const char* file, Image& out) {
 
 }  // namespace
 
-void ResetGraphics() {
+void ResetGraphics()
+{
     GraphicsState& g = G();
     g = GraphicsState{};
     SetBlend(0, 255);
 }
 
-void SetScreenSize(int width, int height) {
+void SetScreenSize(int width, int height)
+{
     if (width <= 0 || height <= 0) return;
     G().screenW = width;
     G().screenH = height;
     SizeBackBuffer();
 }
 
-int ScreenWidth() { return G().screenW; }
-int ScreenHeight() { return G().screenH; }
+int ScreenWidth()
+{
+    return G().screenW;
+}
+int ScreenHeight()
+{
+    return G().screenH;
+}
 
-Image& BackBufferImage() {
+Image& BackBufferImage()
+{
     SizeBackBuffer();
     return G().back;
 }
 
-std::string LocalPath(const char* file) {
+std::string LocalPath(const char* file)
+{
     std::string p = file ? file : "";
     for (size_t i = 0; i < p.size(); ++i) {
         // A double-byte character keeps both bytes: ソ is 0x83 0x5C.
@@ -113,7 +127,8 @@ std::string LocalPath(const char* file) {
     return p;
 }
 
-void SetTransparentKey(int red, int green, int blue) {
+void SetTransparentKey(int red, int green, int blue)
+{
     GraphicsState& g = G();
     g.hasKey = true;
     g.keyR = red & 255;
@@ -121,23 +136,26 @@ void SetTransparentKey(int red, int green, int blue) {
     g.keyB = blue & 255;
 }
 
-void SetDrawableFlag(int flag) { G().drawable = flag != 0; }
+void SetDrawableFlag(int flag)
+{
+    G().drawable = flag != 0;
+}
 
-int LoadImage(const char* file) {
+int LoadImage(const char* file)
+{
     auto img = std::make_unique<Image>();
     if (!Decode(file, *img)) return -1;
     return AddImage(std::move(img));
 }
 
-int LoadTiles(const char* file, int count, int across, int down, int width, int height,
-              int* handles) {
-    if (count <= 0 || across <= 0 || down <= 0 || width <= 0 || height <= 0 ||
-        count > across * down || handles == nullptr)
+int LoadTiles(const char* file, int count, int across, int down, int width, int height, int* handles)
+{
+    if (count <= 0 || across <= 0 || down <= 0 || width <= 0 || height <= 0 || count > across * down ||
+        handles == nullptr)
         return -1;
     Image sheet;
     if (!Decode(file, sheet)) return -1;
-    if (sheet.width < across * width || sheet.height < ((count - 1) / across + 1) * height)
-        return -1;
+    if (sheet.width < across * width || sheet.height < ((count - 1) / across + 1) * height) return -1;
     for (int i = 0; i < count; ++i) {
         const int ox = (i % across) * width, oy = (i / across) * height;
         auto tile = std::make_unique<Image>();
@@ -161,7 +179,8 @@ int LoadTiles(const char* file, int count, int across, int down, int width, int 
     return 0;
 }
 
-int CreateBlank(int width, int height) {
+int CreateBlank(int width, int height)
+{
     if (width <= 0 || height <= 0) return -1;
     auto img = std::make_unique<Image>();
     img->width = width;
@@ -171,13 +190,15 @@ int CreateBlank(int width, int height) {
     return AddImage(std::move(img));
 }
 
-Image* FindImage(int handle) {
+Image* FindImage(int handle)
+{
     const auto& images = G().images;
     if (handle <= 0 || handle > static_cast<int>(images.size())) return nullptr;
     return images[handle - 1].get();
 }
 
-int SelectTarget(int handle) {
+int SelectTarget(int handle)
+{
     if (handle == BackBuffer) {
         G().target = BackBuffer;
         return 0;
@@ -188,32 +209,35 @@ int SelectTarget(int handle) {
     return 0;
 }
 
-Image* Target() {
+Image* Target()
+{
     if (G().target == BackBuffer) return &BackBufferImage();
     return FindImage(G().target);
 }
 
-void DrawAt(int x, int y, int handle, int transparent) {
+void DrawAt(int x, int y, int handle, int transparent)
+{
     Image* src = FindImage(handle);
     Image* dst = Target();
     if (src && dst && src != dst) Blit(*dst, x, y, *src, transparent != 0);
 }
 
-void DrawStretched(int x1, int y1, int x2, int y2, int handle, int transparent) {
+void DrawStretched(int x1, int y1, int x2, int y2, int handle, int transparent)
+{
     Image* src = FindImage(handle);
     Image* dst = Target();
     if (src && dst && src != dst) BlitStretched(*dst, x1, y1, x2, y2, *src, transparent != 0);
 }
 
-void DrawRotated(int x, int y, double scale, double angle, int handle, int transparent,
-                 int mirrored) {
+void DrawRotated(int x, int y, double scale, double angle, int handle, int transparent, int mirrored)
+{
     Image* src = FindImage(handle);
     Image* dst = Target();
-    if (src && dst && src != dst)
-        BlitRotated(*dst, x, y, scale, angle, *src, transparent != 0, mirrored != 0);
+    if (src && dst && src != dst) BlitRotated(*dst, x, y, scale, angle, *src, transparent != 0, mirrored != 0);
 }
 
-void DrawBox(int x1, int y1, int x2, int y2, unsigned int colour, int fill) {
+void DrawBox(int x1, int y1, int x2, int y2, unsigned int colour, int fill)
+{
     Image* dst = Target();
     if (dst == nullptr) return;
     if (fill)
@@ -222,11 +246,13 @@ void DrawBox(int x1, int y1, int x2, int y2, unsigned int colour, int fill) {
         OutlineBox(*dst, x1, y1, x2, y2, static_cast<uint16_t>(colour));
 }
 
-void DrawPoint(int x, int y, unsigned int colour) {
+void DrawPoint(int x, int y, unsigned int colour)
+{
     if (Image* dst = Target()) PutDot(*dst, x, y, static_cast<uint16_t>(colour));
 }
 
-void ClearTarget() {
+void ClearTarget()
+{
     if (Image* dst = Target()) Clear(*dst);
 }
 

@@ -8,10 +8,10 @@ namespace kitcore {
 namespace {
 
 struct FrameHeader {
-    int version;   // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
-    int layer;     // 1, 2 or 3
+    int version;  // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
+    int layer;    // 1, 2 or 3
     int sampleRate;
-    long length;   // bytes; 0 for a free-format frame
+    long length;  // bytes; 0 for a free-format frame
 };
 
 // Kilobits per second by [MPEG-1?][layer - 1][index].
@@ -27,7 +27,7 @@ constexpr int Bitrates[2][3][15] = {
         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},
     },
 };
-constexpr int SampleRates[3] = {44100, 48000, 32000};   // MPEG-1; halved for 2, quartered for 2.5
+constexpr int SampleRates[3] = {44100, 48000, 32000};  // MPEG-1; halved for 2, quartered for 2.5
 
 bool ParseFrameHeader(const unsigned char* b, FrameHeader& out)
 {
@@ -67,8 +67,9 @@ bool LooksLikeMp3File(const std::string& localPath)
     unsigned char b[10];
     // ID3v2 tags: "ID3", version, flags, then a size in four 7-bit bytes.
     while (ReadAt(file, at, b, 10) && b[0] == 'I' && b[1] == 'D' && b[2] == '3') {
-        const long size = long(b[6] & 0x7F) << 21 | long(b[7] & 0x7F) << 14 | long(b[8] & 0x7F) << 7 | long(b[9] & 0x7F);
-        at += 10 + size + ((b[5] & 0x10) != 0 ? 10 : 0);   // a footer doubles the header
+        const long size =
+            long(b[6] & 0x7F) << 21 | long(b[7] & 0x7F) << 14 | long(b[8] & 0x7F) << 7 | long(b[9] & 0x7F);
+        at += 10 + size + ((b[5] & 0x10) != 0 ? 10 : 0);  // a footer doubles the header
     }
     FrameHeader first{};
     FrameHeader second{};

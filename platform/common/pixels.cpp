@@ -11,7 +11,8 @@ namespace {
 
 Blend gBlend;
 
-inline uint16_t Mix(uint16_t dst, uint16_t src, const Blend& b) {
+inline uint16_t Mix(uint16_t dst, uint16_t src, const Blend& b)
+{
     switch (b.mode) {
     case BlendAlpha: {
         int f = b.factor, g = 255 - f;
@@ -33,26 +34,32 @@ inline uint16_t Mix(uint16_t dst, uint16_t src, const Blend& b) {
 }
 
 // Writes one pixel under the current blend; the caller has clipped.
-inline void Put(uint16_t& d, uint16_t s, const Blend& b) {
+inline void Put(uint16_t& d, uint16_t s, const Blend& b)
+{
     d = b.mode == BlendNormal ? s : Mix(d, s, b);
 }
 
 }  // namespace
 
-void SetBlend(int mode, int factor) {
+void SetBlend(int mode, int factor)
+{
     gBlend.mode = (mode == BlendAlpha || mode == BlendAdd) ? mode : BlendNormal;
     gBlend.factor = std::clamp(factor, 0, 255);
 }
 
+void Clear(Image& dst)
+{
+    std::fill(dst.px.begin(), dst.px.end(), uint16_t{0});
+}
 
-void Clear(Image& dst) { std::fill(dst.px.begin(), dst.px.end(), uint16_t{0}); }
-
-void PutDot(Image& dst, int x, int y, uint16_t colour) {
+void PutDot(Image& dst, int x, int y, uint16_t colour)
+{
     if (x < 0 || y < 0 || x >= dst.width || y >= dst.height) return;
     Put(dst.px[static_cast<size_t>(y) * dst.width + x], colour, gBlend);
 }
 
-void FillBox(Image& dst, int x1, int y1, int x2, int y2, uint16_t colour) {
+void FillBox(Image& dst, int x1, int y1, int x2, int y2, uint16_t colour)
+{
     x1 = std::max(x1, 0);
     y1 = std::max(y1, 0);
     x2 = std::min(x2, dst.width);
@@ -69,7 +76,8 @@ void FillBox(Image& dst, int x1, int y1, int x2, int y2, uint16_t colour) {
     }
 }
 
-void OutlineBox(Image& dst, int x1, int y1, int x2, int y2, uint16_t colour) {
+void OutlineBox(Image& dst, int x1, int y1, int x2, int y2, uint16_t colour)
+{
     if (x1 >= x2 || y1 >= y2) return;
     // Each border pixel once, so blended outlines have even corners.
     FillBox(dst, x1, y1, x2, y1 + 1, colour);
@@ -80,7 +88,8 @@ void OutlineBox(Image& dst, int x1, int y1, int x2, int y2, uint16_t colour) {
     }
 }
 
-void Blit(Image& dst, int x, int y, const Image& src, bool transparent) {
+void Blit(Image& dst, int x, int y, const Image& src, bool transparent)
+{
     int sx0 = std::max(0, -x), sy0 = std::max(0, -y);
     int sx1 = std::min(src.width, dst.width - x), sy1 = std::min(src.height, dst.height - y);
     if (sx0 >= sx1 || sy0 >= sy1) return;
@@ -100,7 +109,8 @@ void Blit(Image& dst, int x, int y, const Image& src, bool transparent) {
     }
 }
 
-void BlitStretched(Image& dst, int x1, int y1, int x2, int y2, const Image& src, bool transparent) {
+void BlitStretched(Image& dst, int x1, int y1, int x2, int y2, const Image& src, bool transparent)
+{
     if (x1 == x2 || y1 == y2 || src.width <= 0 || src.height <= 0) return;
     const bool flipX = x2 < x1, flipY = y2 < y1;
     if (flipX) std::swap(x1, x2);
@@ -125,8 +135,9 @@ void BlitStretched(Image& dst, int x1, int y1, int x2, int y2, const Image& src,
     }
 }
 
-void BlitRotated(Image& dst, double cx, double cy, double scale, double angle, const Image& src,
-                 bool transparent, bool mirrored) {
+void BlitRotated(Image& dst, double cx, double cy, double scale, double angle, const Image& src, bool transparent,
+                 bool mirrored)
+{
     if (!(scale > 0.0) || src.width <= 0 || src.height <= 0) return;
     // An odd size puts its middle pixel on (cx, cy), as an unturned draw at
     // (cx - w / 2, cy - h / 2) would; samples then fall on source pixel
@@ -166,7 +177,8 @@ void BlitRotated(Image& dst, double cx, double cy, double scale, double angle, c
     }
 }
 
-void PaintMask(Image& dst, int x, int y, int w, int h, const uint8_t* mask, uint16_t colour) {
+void PaintMask(Image& dst, int x, int y, int w, int h, const uint8_t* mask, uint16_t colour)
+{
     const int mx0 = std::max(0, -x), my0 = std::max(0, -y);
     const int mx1 = std::min(w, dst.width - x), my1 = std::min(h, dst.height - y);
     const Blend b = gBlend;

@@ -7,7 +7,8 @@
 
 namespace kitcore {
 
-bool SavePngFile(const char* path, const Image& img) {
+bool SavePngFile(const char* path, const Image& img)
+{
     if (path == nullptr || img.width <= 0 || img.height <= 0) return false;
     FILE* fp = std::fopen(path, "wb");
     if (fp == nullptr) return false;

@@ -10,14 +10,16 @@ namespace {
 
 // "SHIFT_JIS" and "SJIS" map a few symbols differently (～) and lack the
 // circled digits, so the Windows table it is.
-iconv_t Converter() {
+iconv_t Converter()
+{
     static iconv_t cd = iconv_open("UTF-8", "CP932");
     return cd;
 }
 
 }  // namespace
 
-std::string SjisToUtf8(const char* sjis, size_t length) {
+std::string SjisToUtf8(const char* sjis, size_t length)
+{
     std::string out;
     if (sjis == nullptr || length == 0) return out;
     iconv_t cd = Converter();
@@ -33,8 +35,8 @@ std::string SjisToUtf8(const char* sjis, size_t length) {
         out.append(buf, o - buf);
         if (r != static_cast<size_t>(-1)) continue;
         if (errno == E2BIG) continue;
-        if (errno == EINVAL) break;   // half a character at the end
-        out.push_back('?');           // EILSEQ: skip the bad byte
+        if (errno == EINVAL) break;  // half a character at the end
+        out.push_back('?');          // EILSEQ: skip the bad byte
         ++in;
         --inLeft;
     }

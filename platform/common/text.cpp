@@ -15,19 +15,19 @@ namespace kitcore {
 namespace {
 
 struct CachedText {
-    std::string key;             // the Shift-JIS bytes
+    std::string key;  // the Shift-JIS bytes
     std::string utf8;
-    int width = -1;              // measured lazily
+    int width = -1;  // measured lazily
     bool rendered = false;
     int maskW = 0, maskH = 0;
-    std::vector<uint8_t> mask;   // 1 = ink
+    std::vector<uint8_t> mask;  // 1 = ink
 };
 
 // Varied kanji thrash SDL_ttf's own glyph cache, so whole texts are kept.
 constexpr size_t CacheCapacity = 4096;
 
 struct FontState {
-    std::string face;            // UTF-8
+    std::string face;  // UTF-8
     int size = 16;
     int thickness = 6;
     bool dirty = true;
@@ -37,27 +37,29 @@ struct FontState {
     long index = 0;
     int openSize = 0;
     bool bold = false;
-    std::list<CachedText> lru;   // most recent first
+    std::list<CachedText> lru;  // most recent first
     std::unordered_map<std::string, std::list<CachedText>::iterator> byKey;
 };
 
-FontState& F() {
+FontState& F()
+{
     static FontState f;
     return f;
 }
 
-void ClearCache() {
+void ClearCache()
+{
     F().lru.clear();
     F().byKey.clear();
 }
 
 // Asks fontconfig for the face as a Japanese font: the Windows face names
 // match nothing by name, and without the language hint a Latin serif wins.
-bool ResolveFace(const std::string& face, std::string& file, long& index) {
+bool ResolveFace(const std::string& face, std::string& file, long& index)
+{
     if (!FcInit()) return false;
     FcPattern* p = FcPatternCreate();
-    if (!face.empty())
-        FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
+    if (!face.empty()) FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
     FcPatternAddString(p, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
     FcConfigSubstitute(nullptr, p, FcMatchPattern);
     FcDefaultSubstitute(p);
@@ -76,7 +78,8 @@ bool ResolveFace(const std::string& face, std::string& file, long& index) {
     return ok;
 }
 
-TTF_Font* Font() {
+TTF_Font* Font()
+{
     FontState& f = F();
     if (!f.dirty) return f.font;
     f.dirty = false;
@@ -88,8 +91,7 @@ TTF_Font* Font() {
     long index = 0;
     if (!ResolveFace(f.face, file, index)) file.clear();
     const bool bold = f.thickness >= 7;
-    if (f.font && file == f.file && index == f.index && f.size == f.openSize && bold == f.bold)
-        return f.font;
+    if (f.font && file == f.file && index == f.index && f.size == f.openSize && bold == f.bold) return f.font;
     if (f.font) TTF_CloseFont(f.font);
     f.font = nullptr;
     ClearCache();
@@ -108,7 +110,8 @@ TTF_Font* Font() {
     return f.font;
 }
 
-CachedText& Lookup(const char* bytes, size_t length) {
+CachedText& Lookup(const char* bytes, size_t length)
+{
     FontState& f = F();
     std::string key(bytes, length);
     auto it = f.byKey.find(key);
@@ -128,19 +131,21 @@ CachedText& Lookup(const char* bytes, size_t length) {
     return t;
 }
 
-int Measure(CachedText& t) {
+int Measure(CachedText& t)
+{
     if (t.width >= 0) return t.width;
     TTF_Font* font = Font();
     int w = 0, h = 0;
     if (t.utf8.empty()) {
         w = 0;
     } else if (font == nullptr || TTF_SizeUTF8(font, t.utf8.c_str(), &w, &h) != 0) {
-        w = static_cast<int>(t.key.size()) * 5;   // no font: half-width cells
+        w = static_cast<int>(t.key.size()) * 5;  // no font: half-width cells
     }
     return t.width = w;
 }
 
-void Render(CachedText& t) {
+void Render(CachedText& t)
+{
     if (t.rendered) return;
     t.rendered = true;
     TTF_Font* font = Font();
@@ -161,23 +166,27 @@ void Render(CachedText& t) {
 
 }  // namespace
 
-void SetFontFace(const char* sjisFace) {
+void SetFontFace(const char* sjisFace)
+{
     F().face = sjisFace ? SjisToUtf8(sjisFace, std::strlen(sjisFace)) : std::string();
     F().dirty = true;
 }
 
-void SetFontSize(int size) {
+void SetFontSize(int size)
+{
     if (size <= 0) return;
     F().size = size;
     F().dirty = true;
 }
 
-void SetFontThickness(int thickness) {
+void SetFontThickness(int thickness)
+{
     F().thickness = thickness;
     F().dirty = true;
 }
 
-void ResetFontSettings() {
+void ResetFontSettings()
+{
     FontState& f = F();
     f.face.clear();
     f.size = 16;
@@ -185,27 +194,29 @@ void ResetFontSettings() {
     f.dirty = true;
 }
 
-int TextWidth(const char* sjis, int length) {
+int TextWidth(const char* sjis, int length)
+{
     if (sjis == nullptr || length <= 0) return 0;
-    Font();   // settings first: a font change empties the cache
+    Font();  // settings first: a font change empties the cache
     const size_t n = strnlen(sjis, static_cast<size_t>(length));
     return Measure(Lookup(sjis, n));
 }
 
-const std::string& TextUtf8(const char* sjis) {
+const std::string& TextUtf8(const char* sjis)
+{
     static const std::string empty;
     if (sjis == nullptr) return empty;
     Font();
     return Lookup(sjis, std::strlen(sjis)).utf8;
 }
 
-void DrawText(Image& dst, int x, int y, const char* sjis, uint16_t colour) {
+void DrawText(Image& dst, int x, int y, const char* sjis, uint16_t colour)
+{
     if (sjis == nullptr || *sjis == 0) return;
     Font();
     CachedText& t = Lookup(sjis, std::strlen(sjis));
     Render(t);
     if (!t.mask.empty()) PaintMask(dst, x, y, t.maskW, t.maskH, t.mask.data(), colour);
 }
-
 
 }  // namespace kitcore

@@ -1,3 +1,5 @@
+#include "frame/effects.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "frame/effects.h"
 #include "frame/random.h"
 #include "frame/text.h"
 #include "support/frame_test.h"
@@ -31,16 +32,16 @@ protected:
 TEST_F(EffectsTest, ParticleAlphaAndScaleByAge)
 {
     ParticleSprite.handle = 9;
-    struct Case { int age; int alpha; double f; };
+    struct Case {
+        int age;
+        int alpha;
+        double f;
+    };
     const Case cases[] = {
-        {0, 255, 28.0 / 32},
-        {1, 247, 27.0 / 32},
-        {16, 127, 12.0 / 32},
-        {27, 39, 1.0 / 32},
-        {28, 31, 0.0},        // f is 0: not drawn
-        {29, 23, -1.0 / 32},  // small but above 0 again
-        {31, 7, -3.0 / 32},
-        {40, 1, -12.0 / 32},  // negative alpha becomes 1
+        {0, 255, 28.0 / 32},   {1, 247, 27.0 / 32}, {16, 127, 12.0 / 32},
+        {27, 39, 1.0 / 32},    {28, 31, 0.0},        // f is 0: not drawn
+        {29, 23, -1.0 / 32},                         // small but above 0 again
+        {31, 7, -3.0 / 32},    {40, 1, -12.0 / 32},  // negative alpha becomes 1
         {-10, 255, 38.0 / 32},
     };
     for (const Case& c : cases) {
@@ -135,7 +136,7 @@ TEST_F(EffectsTest, SparkleDrawsThreeUnitsThenTravels17AndAHalfTimesItsSpeed)
         EXPECT_NEAR(travelled, stepsSum * speed, 1e-9);
         EXPECT_GE(travelled, 17.5 - 0.01);
         EXPECT_LE(travelled, 140.0 + 0.1);
-        EXPECT_EQ(SfmtDrawCount, 3u * (i + 1));   // stepping draws nothing
+        EXPECT_EQ(SfmtDrawCount, 3u * (i + 1));  // stepping draws nothing
     }
 }
 
@@ -173,7 +174,7 @@ TEST_F(EffectsTest, DrawOrderIsParticlesThenTextsOldestFirst)
     SpawnFloatText(12.0, 10.0, 14, "B");
     SpawnParticle(13.0, 0.0, 0.0, 0.0, 64.0);
     SpawnParticle(99.0, 0.0, 0.0, 0.0, 64.0);
-    EffectPool[4].alive = 0;   // dead but not yet pruned: not drawn
+    EffectPool[4].alive = 0;  // dead but not yet pruned: not drawn
     SelectTextColor(7);
     testkit::ClearCalls();
     DrawEffects();
@@ -243,8 +244,8 @@ protected:
         EffectsTest::SetUp();
         saved = std::filesystem::current_path();
         dir = std::filesystem::temp_directory_path() /
-              ("quorvane_particle_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+              ("quorvane_particle_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+               std::to_string(reinterpret_cast<uintptr_t>(this)));
         std::filesystem::create_directories(dir);
         std::filesystem::current_path(dir);
     }
@@ -256,10 +257,12 @@ protected:
     // A 1x1 24-bit BMP; the loader goes by the content, not the name.
     static void WriteTinyImage(const char* name)
     {
-        unsigned char bmp[58] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,
-                                 40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0};
-        bmp[34] = 4;   // image size
-        bmp[54] = 255; bmp[55] = 255; bmp[56] = 255;
+        unsigned char bmp[58] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  40,
+                                 0,   0,   0,  1, 0, 0, 0, 1, 0, 0, 0,  1, 0, 24, 0};
+        bmp[34] = 4;  // image size
+        bmp[54] = 255;
+        bmp[55] = 255;
+        bmp[56] = 255;
         std::FILE* f = std::fopen(name, "wb");
         ASSERT_NE(f, nullptr);
         std::fwrite(bmp, 1, sizeof bmp, f);

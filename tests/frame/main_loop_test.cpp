@@ -1,18 +1,22 @@
 // The frame loop's pacing, the screen configuration and the buttons, with
 // no game above the loop.
+#include "frame/main_loop.h"
+
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "frame/buttons.h"
-#include "frame/main_loop.h"
 #include "platform/kit.h"
 #include "support/frame_test.h"
 #include "support/scratch_dir.h"
 
 namespace {
 
-int CountCalls(const char* op) { return static_cast<int>(testkit::CallsNamed(op).size()); }
+int CountCalls(const char* op)
+{
+    return static_cast<int>(testkit::CallsNamed(op).size());
+}
 
 }  // namespace
 
@@ -32,7 +36,7 @@ TEST_F(ScreenConfigTest, SettingLines)
         const char* contents;
         int expected;
     };
-    const std::string longLine = std::string(1023, 'x') + "S:2\n";   // the tail comes as its own piece
+    const std::string longLine = std::string(1023, 'x') + "S:2\n";  // the tail comes as its own piece
     const Case cases[] = {
         {"S:1\n", 1},
         {"# comment\nS:2\n", 2},
@@ -80,8 +84,7 @@ TEST_F(ButtonsTest, PressHoldRelease)
 
 TEST_F(ButtonsTest, EveryKeyAndPadBitReachesItsButton)
 {
-    const int scanCodes[ButtonCount] = {KeyLeft, KeyRight, KeyUp, KeyDown, KeyZ,
-                                        KeyX,    KeyC,     KeyA,  KeyD};
+    const int scanCodes[ButtonCount] = {KeyLeft, KeyRight, KeyUp, KeyDown, KeyZ, KeyX, KeyC, KeyA, KeyD};
     const int padBits[ButtonCount] = {0x2, 0x4, 0x8, 0x1, 0x10, 0x20, 0x40, 0x80, 0x200};
     for (int b = 0; b < ButtonCount; ++b) {
         ResetButtonsState();
@@ -107,7 +110,7 @@ TEST_F(ButtonsTest, KeyAndPadTogetherAreOneButton)
     testkit::SetPadBits(0x10);
     UpdateButtons();
     EXPECT_EQ(Buttons[ButtonZ].pressed, 1);
-    ReleaseAll();   // the pad still holds it
+    ReleaseAll();  // the pad still holds it
     UpdateButtons();
     EXPECT_EQ(Buttons[ButtonZ].down, 1);
     EXPECT_EQ(Buttons[ButtonZ].pressed, 0);
@@ -159,10 +162,10 @@ protected:
     {
         std::string ops;
         for (const testkit::Call& call : testkit::Calls()) {
-            const char op = call.op == "ProcessMessage" ? 'P'
-                          : call.op == "ClearDrawTarget" ? 'D'
-                          : call.op == "FlipScreen"      ? 'F'
-                                                         : 0;
+            const char op = call.op == "ProcessMessage"    ? 'P'
+                            : call.op == "ClearDrawTarget" ? 'D'
+                            : call.op == "FlipScreen"      ? 'F'
+                                                           : 0;
             if (op == 0) continue;
             ops += op;
             clocks->push_back(call.clock);
@@ -180,12 +183,12 @@ TEST_F(FrameLoopTest, DrawsOnceThenFlipsAfterTwentyMilliseconds)
     EXPECT_EQ(testkit::FlipCount(), 0);
     testkit::AdvanceClock(19);
     EXPECT_FALSE(RunLoopPass());
-    EXPECT_EQ(CountCalls("ClearDrawTarget"), 1);   // no second frame before the flip
+    EXPECT_EQ(CountCalls("ClearDrawTarget"), 1);  // no second frame before the flip
     EXPECT_EQ(testkit::FlipCount(), 0);
     testkit::AdvanceClock(1);
     EXPECT_FALSE(RunLoopPass());
     EXPECT_EQ(testkit::FlipCount(), 1);
-    EXPECT_FALSE(RunLoopPass());   // the next frame is drawn right after the flip
+    EXPECT_FALSE(RunLoopPass());  // the next frame is drawn right after the flip
     EXPECT_EQ(CountCalls("ClearDrawTarget"), 2);
 }
 
@@ -194,7 +197,7 @@ TEST_F(FrameLoopTest, SlowFrameIsFlippedInThePassThatDrewIt)
     testkit::AdvanceClock(20);
     RunLoopPass();
     ASSERT_EQ(testkit::FlipCount(), 1);
-    testkit::AdvanceClock(30);   // a frame that took 30 ms
+    testkit::AdvanceClock(30);  // a frame that took 30 ms
     RunLoopPass();
     EXPECT_EQ(CountCalls("ClearDrawTarget"), 2);
     EXPECT_EQ(testkit::FlipCount(), 2);
@@ -218,18 +221,16 @@ TEST_F(FrameLoopTest, EscapeOrClosedWindowQuitsBeforeDrawing)
 TEST_F(FrameLoopTest, PacedSleepsWaitOnlyWhileADrawnFrameWaitsForItsFlip)
 {
     struct Case {
-        int frameCost;   // update and draw
-        int flipCost;    // the flip itself, before the game reads its flip time
-        int gap;         // from one FlipScreen to the next
-        int polls;       // ProcessMessage calls between a frame's draw and its flip
+        int frameCost;  // update and draw
+        int flipCost;   // the flip itself, before the game reads its flip time
+        int gap;        // from one FlipScreen to the next
+        int polls;      // ProcessMessage calls between a frame's draw and its flip
     };
     const Case cases[] = {
-        {0, 0, 20, 2},    // no sleep is longer than 16 ms
-        {12, 0, 20, 1},
-        {19, 0, 20, 1},
-        {12, 1, 21, 1},   // the interval runs from the game's flip time
-        {20, 0, 20, 0},   // due as it is drawn
-        {30, 0, 30, 0},   // too slow: flipped in the pass that drew it
+        {0, 0, 20, 2},                                   // no sleep is longer than 16 ms
+        {12, 0, 20, 1}, {19, 0, 20, 1}, {12, 1, 21, 1},  // the interval runs from the game's flip time
+        {20, 0, 20, 0},                                  // due as it is drawn
+        {30, 0, 30, 0},                                  // too slow: flipped in the pass that drew it
         {25, 1, 26, 0},
     };
     for (const Case& c : cases) {
@@ -238,7 +239,7 @@ TEST_F(FrameLoopTest, PacedSleepsWaitOnlyWhileADrawnFrameWaitsForItsFlip)
         testkit::SetPacedSleeps(true);
         testkit::SetFrameCost(c.frameCost);
         testkit::SetFlipCost(c.flipCost);
-        ASSERT_NO_FATAL_FAILURE(RunUntilFlips(3));   // time to learn the interval
+        ASSERT_NO_FATAL_FAILURE(RunUntilFlips(3));  // time to learn the interval
         testkit::ClearCalls();
         constexpr int Flips = 40;
         ASSERT_NO_FATAL_FAILURE(RunUntilFlips(Flips));

@@ -1,10 +1,11 @@
+#include "frame/message_log.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "frame/message_log.h"
 #include "frame/text.h"
 #include "platform/kit.h"
 #include "support/frame_test.h"
@@ -39,12 +40,15 @@ TEST_F(MessageLogTest, FirstLineGoesTo160)
 // An older line drifts for some updates, then a new one is pushed.
 TEST_F(MessageLogTest, PushMovesTheLowestLineTo149AtMost)
 {
-    struct Case { int updatesBetween; double olderY; };
+    struct Case {
+        int updatesBetween;
+        double olderY;
+    };
     const Case cases[] = {
-        {0, 149.0},    // same frame: 160 -> 149
-        {1, 149.0},    // 159.5 moves up by 10.5
-        {22, 149.0},   // exactly 149: shifted by 0
-        {23, 148.5},   // below 149: nothing moves
+        {0, 149.0},   // same frame: 160 -> 149
+        {1, 149.0},   // 159.5 moves up by 10.5
+        {22, 149.0},  // exactly 149: shifted by 0
+        {23, 148.5},  // below 149: nothing moves
         {30, 145.0},
     };
     for (const Case& c : cases) {
@@ -62,12 +66,12 @@ TEST_F(MessageLogTest, PushMovesTheLowestLineTo149AtMost)
 TEST_F(MessageLogTest, ShiftKeepsTheSpacingOfAllOlderLines)
 {
     PushMessage("a");
-    Updates(4);          // a at 158
-    PushMessage("b");    // a 149, b 160
-    Updates(30);         // a 134, b 145
-    PushMessage("c");    // nothing moves
-    Updates(2);          // a 133, b 144, c 159
-    PushMessage("d");    // shift by 10
+    Updates(4);        // a at 158
+    PushMessage("b");  // a 149, b 160
+    Updates(30);       // a 134, b 145
+    PushMessage("c");  // nothing moves
+    Updates(2);        // a 133, b 144, c 159
+    PushMessage("d");  // shift by 10
     EXPECT_DOUBLE_EQ(MessageLog[0].y, 123.0);
     EXPECT_DOUBLE_EQ(MessageLog[1].y, 134.0);
     EXPECT_DOUBLE_EQ(MessageLog[2].y, 149.0);
@@ -103,12 +107,15 @@ TEST_F(MessageLogTest, LineLivesFor250Updates)
     EXPECT_EQ(MessageLog[0].age, 250);
     UpdateMessages();
     EXPECT_EQ(MessageLog[0].used, 0);
-    EXPECT_DOUBLE_EQ(MessageLog[0].y, 35.0);   // freed lines do not move
+    EXPECT_DOUBLE_EQ(MessageLog[0].y, 35.0);  // freed lines do not move
 }
 
 TEST_F(MessageLogTest, LinePushedAboveMinus32IsFreedByTheNextUpdate)
 {
-    struct Case { int laterPushes; bool kept; };
+    struct Case {
+        int laterPushes;
+        bool kept;
+    };
     const Case cases[] = {{17, true}, {18, false}};
     for (const Case& c : cases) {
         ClearMessages();
@@ -136,12 +143,16 @@ TEST_F(MessageLogTest, DrawPutsAllShadowsBeforeAnyText)
     const long long black = ColourValue(0, 0, 0);
     const long long orange = ColourValue(255, 128, 0);
     const long long cyan = ColourValue(0, 255, 255);
-    struct Expected { int x, y; const char* text; long long colour; };
+    struct Expected {
+        int x, y;
+        const char* text;
+        long long colour;
+    };
     const Expected expected[] = {
-        {0, 100, "one", black}, {0, 0, "two", black},     // left
-        {2, 100, "one", black}, {2, 0, "two", black},     // right
-        {1, 99, "one", black},  {1, -1, "two", black},    // above
-        {1, 101, "one", black}, {1, 0, "two", black},     // below: 0.5 truncates to 0
+        {0, 100, "one", black},  {0, 0, "two", black},   // left
+        {2, 100, "one", black},  {2, 0, "two", black},   // right
+        {1, 99, "one", black},   {1, -1, "two", black},  // above
+        {1, 101, "one", black},  {1, 0, "two", black},   // below: 0.5 truncates to 0
         {1, 100, "one", orange}, {1, 0, "two", cyan},
     };
     for (size_t i = 0; i < texts.size(); ++i) {
@@ -206,7 +217,7 @@ TEST_F(MessageLogTest, LowestYIgnoresLinesAboveZero)
     PushMessage("a");
     MessageLog[0].y = -5.0;
     EXPECT_EQ(GetLowestMessageY(), 0.0);
-    PushMessage("b");   // y0 0: nothing moves
+    PushMessage("b");  // y0 0: nothing moves
     EXPECT_EQ(MessageLog[0].y, -5.0);
     EXPECT_EQ(MessageLog[1].y, 160.0);
 }

@@ -1,3 +1,5 @@
+#include "frame/sfmt.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "frame/random.h"
-#include "frame/sfmt.h"
 #include "support/frame_test.h"
 
 namespace {
@@ -62,7 +63,10 @@ TEST_F(SfmtTest, ResetLeavesTheGeneratorUnseeded)
 
 TEST_F(SfmtTest, UnitRealCoversTheClosedInterval)
 {
-    struct Case { uint32_t v; double expected; };
+    struct Case {
+        uint32_t v;
+        double expected;
+    };
     const Case cases[] = {
         {0u, 0.0},
         {2147483648u, 0.5000000001164153},
@@ -80,13 +84,14 @@ class RandomTest : public FrameTest {};
 
 TEST_F(RandomTest, RollDiceDrawsOncePerDie)
 {
-    struct Case { int count; unsigned sides; int min, max; uint64_t draws; };
+    struct Case {
+        int count;
+        unsigned sides;
+        int min, max;
+        uint64_t draws;
+    };
     const Case cases[] = {
-        {0, 6, 0, 0, 0},
-        {-3, 6, -3, -3, 0},
-        {2, 1, 2, 2, 2},
-        {8, 6, 8, 48, 8},
-        {16, 6, 16, 96, 16},
+        {0, 6, 0, 0, 0}, {-3, 6, -3, -3, 0}, {2, 1, 2, 2, 2}, {8, 6, 8, 48, 8}, {16, 6, 16, 96, 16},
     };
     for (const Case& c : cases) {
         const uint64_t before = SfmtDrawCount;
@@ -108,7 +113,10 @@ TEST_F(RandomTest, RollDiceAddsOneToEachOutputModuloSides)
 
 TEST_F(RandomTest, RollPercentAlwaysDrawsOnce)
 {
-    struct Case { int percent; int expected; };
+    struct Case {
+        int percent;
+        int expected;
+    };
     const Case cases[] = {{0, 0}, {-20, 0}, {100, 1}, {120, 1}};
     for (const Case& c : cases) {
         for (int i = 0; i < 50; ++i) {

@@ -51,13 +51,17 @@ protected:
 };
 
 // What each id ends with: its path ("" when unset) and whether it loaded.
-struct IdResult { int id; const char* path; bool loaded; };
+struct IdResult {
+    int id;
+    const char* path;
+    bool loaded;
+};
 
 struct ConfigCase {
     const char* name;
     std::string config;
-    std::vector<IdResult> set;   // every other id stays unset (handle 0, empty path)
-    int loads;                   // LoadSoundFile calls
+    std::vector<IdResult> set;  // every other id stays unset (handle 0, empty path)
+    int loads;                  // LoadSoundFile calls
 };
 
 TEST_F(SoundConfigTest, ConfigurationLines)
@@ -70,15 +74,20 @@ TEST_F(SoundConfigTest, ConfigurationLines)
         {"spaces before the id", "S: 9:c.ogg\n", {{9, "sound\\c.ogg", true}}, 1},
         {"trailing spaces kept", "S:3:a.ogg  \n", {{3, "sound\\a.ogg  ", false}}, 1},
         {"missing file", "S:4:nothere.ogg\n", {{4, "sound\\nothere.ogg", false}}, 1},
-        {"last line without newline", "S:1:a.ogg\nS:8:b.ogg", {{1, "sound\\a.ogg", true}, {8, "sound\\b.ogg", true}}, 2},
+        {"last line without newline",
+         "S:1:a.ogg\nS:8:b.ogg",
+         {{1, "sound\\a.ogg", true}, {8, "sound\\b.ogg", true}},
+         2},
         {"CR LF", "S:5:a.ogg\r\nS:6:b.ogg\r\n\r\n", {{5, "sound\\a.ogg", true}, {6, "sound\\b.ogg", true}}, 2},
         {"comments and blanks", "#S:1:a.ogg\n\nS:7:c.ogg\n# end\n", {{7, "sound\\c.ogg", true}}, 1},
         {"not a sound line", "s:1:a.ogg\n S:1:a.ogg\nX:1:a.ogg\nS1:a.ogg\n", {}, 0},
         {"no name", "S:1:\nS:2\nS:3\n", {}, 0},
         {"two-digit id takes the colon after it", "S:10:a.ogg\nS:03:b.ogg\n", {{3, "sound\\b.ogg", true}}, 1},
         {"name with a colon", "S:6:x:y.ogg\n", {{6, "sound\\x:y.ogg", false}}, 1},
-        {"Shift-JIS names keep their 0x5C bytes", "S:0:\x83\x5C.ogg\nS:1:voice\\\x95\x5C.ogg\n",
-         {{0, "sound\\\x83\x5C.ogg", true}, {1, "sound\\voice\\\x95\x5C.ogg", true}}, 2},
+        {"Shift-JIS names keep their 0x5C bytes",
+         "S:0:\x83\x5C.ogg\nS:1:voice\\\x95\x5C.ogg\n",
+         {{0, "sound\\\x83\x5C.ogg", true}, {1, "sound\\voice\\\x95\x5C.ogg", true}},
+         2},
         // A bare "S:" at the end must not read the previous line's leftovers.
         {"bare S: after a longer line", "S:7:x:b.ogg\nS:", {{7, "sound\\x:b.ogg", false}}, 1},
         {"bare S: with newline", "S:7:x:b.ogg\nS:\n", {{7, "sound\\x:b.ogg", false}}, 1},
@@ -160,7 +169,7 @@ TEST_F(SoundConfigTest, PlayUsesTheLoadedHandleInTheBackground)
     PlaySoundId(SoundConfirm);
     PlaySoundId(SoundConfirm);
     PlaySoundId(SoundConfirm);
-    PlaySoundId(SoundMemberHit);   // failed load: silent, no call at all
+    PlaySoundId(SoundMemberHit);  // failed load: silent, no call at all
     const auto plays = testkit::CallsNamed("PlaySoundHandle");
     ASSERT_EQ(plays.size(), 3u);
     for (const auto& call : plays) {

@@ -1,10 +1,11 @@
+#include "frame/stars.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
 #include "frame/random.h"
-#include "frame/stars.h"
 #include "platform/kit.h"
 #include "support/frame_test.h"
 
@@ -46,19 +47,17 @@ TEST_F(StarsTest, DrawsPerStepInTheirOrder)
 {
     struct Case {
         int framesBefore;
-        bool testPasses;   // only for counts that are not multiples of 4
-        bool spawnTest;    // a number is drawn for the test
+        bool testPasses;  // only for counts that are not multiples of 4
+        bool spawnTest;   // a number is drawn for the test
         bool spawns;
         bool colour;
     };
     const Case cases[] = {
-        {0, false, true, false, true},    // count 1
-        {0, true, true, true, true},
-        {3, false, false, true, true},    // count 4: spawn without a test draw
-        {29, false, true, false, false},  // count 30: colour kept
-        {29, true, true, true, false},
-        {30, false, true, false, true},   // count 31: new colour
-        {59, false, false, true, false},  // count 60: spawn, colour kept: two draws
+        {0, false, true, false, true},                                    // count 1
+        {0, true, true, true, true},     {3, false, false, true, true},   // count 4: spawn without a test draw
+        {29, false, true, false, false},                                  // count 30: colour kept
+        {29, true, true, true, false},   {30, false, true, false, true},  // count 31: new colour
+        {59, false, false, true, false},                                  // count 60: spawn, colour kept: two draws
     };
     for (const Case& c : cases) {
         ResetStarsState();
@@ -81,7 +80,7 @@ TEST_F(StarsTest, DrawsPerStepInTheirOrder)
             EXPECT_EQ(StarPool[0].x, static_cast<double>(next[k] % 320u));
             EXPECT_EQ(StarPool[0].vx, 0.0);
             EXPECT_EQ(StarPool[0].vy, -(11.0 * u + 3.0));
-            EXPECT_EQ(StarPool[0].y, 241.0 + StarPool[0].vy);   // moved in its spawn step
+            EXPECT_EQ(StarPool[0].y, 241.0 + StarPool[0].vy);  // moved in its spawn step
             k += 2;
         } else {
             EXPECT_EQ(UsedStars(), 0);
@@ -102,10 +101,13 @@ TEST_F(StarsTest, DrawsPerStepInTheirOrder)
 
 TEST_F(StarsTest, StarIsFreedBelowMinus16Only)
 {
-    struct Case { double y, vy; bool kept; };
+    struct Case {
+        double y, vy;
+        bool kept;
+    };
     const Case cases[] = {
-        {-13.0, -3.0, true},    // lands on -16
-        {-14.0, -3.0, false},   // -17
+        {-13.0, -3.0, true},   // lands on -16
+        {-14.0, -3.0, false},  // -17
         {-2.0, -14.0, true},
         {-3.0, -14.0, false},
     };
@@ -122,7 +124,7 @@ TEST_F(StarsTest, SlowestStarLives86Steps)
 {
     // All the other slots hold still stars, so the full pool spawns nothing.
     for (Star& s : StarPool) s = Star{1, 0.0, 100.0, 0.0, 0.0};
-    StarPool[0] = Star{1, 5.0, 241.0 - 3.0, 0.0, -3.0};   // after its spawn step
+    StarPool[0] = Star{1, 5.0, 241.0 - 3.0, 0.0, -3.0};  // after its spawn step
     int steps = 1;
     while (StarPool[0].used != 0) {
         UpdateStars();
@@ -134,10 +136,10 @@ TEST_F(StarsTest, SlowestStarLives86Steps)
 TEST_F(StarsTest, FullPoolSkipsTheSpawnAndItsDraws)
 {
     for (Star& s : StarPool) s = Star{1, 3.0, 100.0, 0.0, 0.0};
-    StarFrames = 3;   // count 4: spawn without a test draw
+    StarFrames = 3;  // count 4: spawn without a test draw
     SfmtDrawCount = 0;
     UpdateStars();
-    EXPECT_EQ(SfmtDrawCount, 2u);   // the colour only
+    EXPECT_EQ(SfmtDrawCount, 2u);  // the colour only
     EXPECT_EQ(UsedStars(), StarPoolSize);
 }
 
@@ -152,7 +154,7 @@ TEST_F(StarsTest, ResetRunsAThousandStepsFromTheCountItFinds)
     ResetStarsState();
     SfmtSeed(1234);
     SfmtDrawCount = 0;
-    for (Star& s : StarPool) s = Star{1, 1.0, 1.0, 0.0, 0.0};   // emptied first
+    for (Star& s : StarPool) s = Star{1, 1.0, 1.0, 0.0, 0.0};  // emptied first
     StarFrames = 7;
     testkit::ClearCalls();
     ResetStars();

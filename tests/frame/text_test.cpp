@@ -1,10 +1,11 @@
+#include "frame/text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "frame/text.h"
 #include "platform/kit.h"
 #include "support/frame_test.h"
 
@@ -22,9 +23,12 @@ protected:
 
 TEST_F(TextTest, PutTextMakesThePaletteColourForEveryCall)
 {
-    struct Case { int index; int r, g, b; };
+    struct Case {
+        int index;
+        int r, g, b;
+    };
     const Case cases[] = {
-        {0, 0, 0, 0}, {1, 255, 255, 255}, {6, 0, 0, 255}, {14, 0, 255, 255},
+        {0, 0, 0, 0},  {1, 255, 255, 255},  {6, 0, 0, 255},    {14, 0, 255, 255},
         {16, 0, 0, 0}, {17, 175, 255, 255}, {26, 165, 0, 255}, {31, 200, 170, 70},
     };
     for (const Case& c : cases) {
@@ -82,8 +86,8 @@ TEST_F(TextTest, MenuListCases)
         const char* const* items;
         int cursor;
         int drawn;
-        int cursorRow;     // -1: none marked
-        int colourAfter;   // TextColor was 5 before
+        int cursorRow;    // -1: none marked
+        int colourAfter;  // TextColor was 5 before
     };
     const Case cases[] = {
         {"cursor on second", three, 1, 3, 1, 1},
@@ -101,8 +105,7 @@ TEST_F(TextTest, MenuListCases)
         ASSERT_EQ(static_cast<int>(texts.size()), c.drawn) << c.name;
         for (int i = 0; i < c.drawn; ++i) {
             const bool marked = i == c.cursorRow;
-            const std::string expected =
-                (marked ? testkit::SjisToUtf8("＞ ") : std::string("   ")) + c.items[i];
+            const std::string expected = (marked ? testkit::SjisToUtf8("＞ ") : std::string("   ")) + c.items[i];
             EXPECT_EQ(texts[i].text, expected) << c.name << " row " << i;
             EXPECT_EQ(texts[i].args[0], 30) << c.name;
             EXPECT_EQ(texts[i].args[1], 40 + 12 * i) << c.name;
@@ -124,7 +127,11 @@ TEST_F(TextTest, MenuLineIsCutToItsBuffer)
 
 TEST_F(TextTest, WrappedTextCases)
 {
-    struct Case { std::string text; int perLine; std::vector<std::string> lines; };
+    struct Case {
+        std::string text;
+        int perLine;
+        std::vector<std::string> lines;
+    };
     const Case cases[] = {
         {"", 4, {""}},
         {"abcd", 4, {"abcd"}},

@@ -1,13 +1,13 @@
 // Runs a configuration reader on bytes written to its file in a scratch folder.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
-#include <unistd.h>
 
 namespace fuzzsupport {
 

@@ -1,18 +1,18 @@
 // Action order: the 40 slots of a turn, chain follows, guard and parry
 // stances, initiative rolls and their draws, and the stable sort.
-#include "support/game_test.h"
+#include "game/battle/action_order.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
-#include "game/battle/action_order.h"
+#include "frame/sfmt.h"
 #include "game/battle/combatant.h"
 #include "game/battle/command_input.h"
 #include "game/battle/tables.h"
 #include "game/game_state.h"
-#include "frame/sfmt.h"
 #include "platform/test_backend.h"
+#include "support/game_test.h"
 
 namespace {
 
@@ -52,10 +52,7 @@ protected:
         CommandSlots[i].target = target;
         CommandSlots[i].confirmed = 1;
     }
-    static void Grant(int i, int slot, int skillId)
-    {
-        Party[i].skills[slot] = SkillSlot{1, skillId, 5};
-    }
+    static void Grant(int i, int slot, int skillId) { Party[i].skills[slot] = SkillSlot{1, skillId, 5}; }
     static int Effective(const Combatant& c)
     {
         const int v = c.baseStats[StatAgi] + c.statBonus[StatAgi];
@@ -81,16 +78,16 @@ protected:
 TEST_F(ActionOrderTest, SlotsOfMembersAndEnemies)
 {
     SetHero(0, 50, 40);
-    SetHero(1, 0, 40);    // fallen
+    SetHero(1, 0, 40);  // fallen
     SetHero(2, 50, 40);
     // members 3 and 4 absent
     SetEnemy(0, 100, 30);
-    SetEnemy(1, 0, 30);   // dead but present
-    SetEnemy(3, 100, 30); // enemy 2 absent
+    SetEnemy(1, 0, 30);    // dead but present
+    SetEnemy(3, 100, 30);  // enemy 2 absent
     Grant(2, 1, SkillIceWind);
     Choose(0, 0, 3, 6);
     Choose(2, 1, 1, 8);
-    CommandSlots[1].commandCursor = 2;   // a leftover from an earlier turn
+    CommandSlots[1].commandCursor = 2;  // a leftover from an earlier turn
 
     BuildActionOrder();
 
@@ -144,7 +141,7 @@ TEST_F(ActionOrderTest, OneDrawPerActingSlotMembersFirst)
     for (int i = 0; i < 5; ++i) SetHero(i, 60, memberAgi[i], i == 4 ? 9 : 0);
     const int enemyAgi[4] = {88, 20, 50, 11};
     SetEnemy(0, 200, enemyAgi[0]);
-    SetEnemy(1, 0, enemyAgi[1]);   // dead lords draw as well
+    SetEnemy(1, 0, enemyAgi[1]);  // dead lords draw as well
     SetEnemy(2, 300, enemyAgi[2]);
     SetEnemy(3, 0, enemyAgi[3]);
 
@@ -188,7 +185,9 @@ TEST_F(ActionOrderTest, FallenMembersAndAbsentEnemiesDrawNothing)
 
 TEST_F(ActionOrderTest, InitiativeRangesByAgility)
 {
-    const struct { int agi, lo, hi; } cases[] = {
+    const struct {
+        int agi, lo, hi;
+    } cases[] = {
         {11, 5, 10}, {55, 27, 54}, {88, 44, 88}, {99, 49, 98}, {1, 0, 0}, {-5, 0, 0},
     };
     for (const auto& c : cases) {
@@ -216,7 +215,7 @@ TEST_F(ActionOrderTest, TiesKeepMembersBeforeEnemiesInIndexOrder)
     SetHero(3, 10, 1);
     SetEnemy(0, 100, 1);
     SetEnemy(2, 100, 1);
-    SetEnemy(4, 100, 200);   // rolls 100 to 200: first
+    SetEnemy(4, 100, 200);  // rolls 100 to 200: first
     const uint64_t before = SfmtDrawCount;
     BuildActionOrder();
     std::vector<int> order;
@@ -229,16 +228,16 @@ TEST_F(ActionOrderTest, TiesKeepMembersBeforeEnemiesInIndexOrder)
 
 TEST_F(ActionOrderTest, FirstChainSkillLeadsAndOverridesOthers)
 {
-    for (int i = 0; i < 5; ++i) SetHero(i, i == 4 ? 0 : 50, 40);   // member 4 fallen
-    Grant(1, 0, SkillDoubleAttack);   // chain flag 1 only: no leader
+    for (int i = 0; i < 5; ++i) SetHero(i, i == 4 ? 0 : 50, 40);  // member 4 fallen
+    Grant(1, 0, SkillDoubleAttack);                               // chain flag 1 only: no leader
     Grant(1, 1, SkillEfb);
     Grant(3, 0, SkillDragonHeart);
     Grant(0, 0, SkillParry);
-    Choose(0, 1, 0, 0);    // parry
-    Choose(1, 1, 1, TargetIdEnemies);   // leads
-    Choose(2, 2, 0, 2);    // guard
-    Choose(3, 1, 0, TargetIdParty);     // a second chain skill: follows
-    Party[2].status[StatusGuard] = 1;   // from last turn
+    Choose(0, 1, 0, 0);                // parry
+    Choose(1, 1, 1, TargetIdEnemies);  // leads
+    Choose(2, 2, 0, 2);                // guard
+    Choose(3, 1, 0, TargetIdParty);    // a second chain skill: follows
+    Party[2].status[StatusGuard] = 1;  // from last turn
     Party[0].status[StatusParry] = 1;
 
     BuildActionOrder();
@@ -279,18 +278,18 @@ TEST_F(ActionOrderTest, GuardAndParryStancesForTheTurn)
     SetHero(0, 50, 40);
     SetHero(1, 50, 40);
     SetHero(2, 50, 40);
-    SetHero(3, 0, 40);   // fallen: its old guard is cleared too
+    SetHero(3, 0, 40);  // fallen: its old guard is cleared too
     Grant(1, 0, SkillProvoke);
     Grant(1, 1, SkillParry);
     Grant(2, 0, SkillParry);
-    Choose(0, 2, 0, 0);    // guard
-    Choose(1, 1, 1, 1);    // parry from slot 1
-    Choose(2, 0, 0, 5);    // attack; had guard and parry last turn
+    Choose(0, 2, 0, 0);  // guard
+    Choose(1, 1, 1, 1);  // parry from slot 1
+    Choose(2, 0, 0, 5);  // attack; had guard and parry last turn
     Party[2].status[StatusGuard] = 1;
     Party[2].status[StatusParry] = 1;
     Party[3].status[StatusGuard] = 1;
     Party[0].status[StatusStun] = 1;
-    Party[4].status[StatusGuard] = 3;   // absent record: left alone
+    Party[4].status[StatusGuard] = 3;  // absent record: left alone
 
     BuildActionOrder();
 

@@ -1,11 +1,12 @@
 // The battle screen: flash ramp, shakes and their random draws, the act
 // flash, hit points and command echoes, the clock and the game-over box.
+#include "game/battle/battle_draw.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "game/battle/battle_draw.h"
 #include "game/battle/combatant.h"
 #include "game/battle/command_input.h"
 #include "game/battle/phases.h"
@@ -15,7 +16,10 @@
 
 namespace {
 
-long long Colour(int r, int g, int b) { return ColourValue(r, g, b); }
+long long Colour(int r, int g, int b)
+{
+    return ColourValue(r, g, b);
+}
 
 std::vector<testkit::Call> TextCalls(const std::string& utf8)
 {
@@ -97,8 +101,8 @@ TEST_F(BattleDrawTest, ClockFormat)
         int frames;
         const char* text;
     } cases[] = {
-        {0, "  0.00"},     {1, "  0.02"},      {49, "  0.98"},     {1234, " 24.68"},
-        {4999, " 99.98"},  {49999, "999.98"},  {50000, "1000.00"}, {123456, "2469.12"},
+        {0, "  0.00"},    {1, "  0.02"},     {49, "  0.98"},     {1234, " 24.68"},
+        {4999, " 99.98"}, {49999, "999.98"}, {50000, "1000.00"}, {123456, "2469.12"},
     };
     for (const auto& c : cases) {
         FrameCount = c.frames;
@@ -158,15 +162,14 @@ TEST_F(BattleDrawTest, SecondFlashRestartsTheRamp)
 struct ShakeCase {
     bool enemy;
     int timer;
-    int step;   // |dx| and the range of dy
+    int step;  // |dx| and the range of dy
 };
 
 TEST_F(BattleDrawTest, ShakeOffsetsPerTimerValue)
 {
     const ShakeCase cases[] = {
-        {false, 20, 4}, {false, 13, 4}, {false, 12, 3}, {false, 9, 3},
-        {false, 8, 2},  {false, 5, 2},  {false, 4, 1},  {false, 1, 1},
-        {true, 20, 5},  {true, 16, 5},  {true, 15, 4},  {true, 11, 4},
+        {false, 20, 4}, {false, 13, 4}, {false, 12, 3}, {false, 9, 3}, {false, 8, 2}, {false, 5, 2},
+        {false, 4, 1},  {false, 1, 1},  {true, 20, 5},  {true, 16, 5}, {true, 15, 4}, {true, 11, 4},
         {true, 10, 3},  {true, 7, 3},   {true, 6, 2},   {true, 1, 2},
     };
     for (const ShakeCase& c : cases) {
@@ -210,14 +213,14 @@ TEST_F(BattleDrawTest, OneDrawPerShakingCombatantHeroesFirst)
     PlaceHero(0, 224, 32);
     PlaceHero(1, 228, 72);
     PlaceHero(3, 236, 152);
-    Party[3].hp = 0;             // fallen heroes shake too
+    Party[3].hp = 0;  // fallen heroes shake too
     PlaceEnemy(0, 96, 32);
     PlaceEnemy(2, 32, 32);
     PlaceEnemy(3, 32, 112);
-    Enemies[3].hp = 0;           // fallen enemies are not drawn
+    Enemies[3].hp = 0;  // fallen enemies are not drawn
     Party[0].shakeTimer = 20;
     Party[3].shakeTimer = 20;
-    Party[4].shakeTimer = 20;    // an empty place is not drawn, so it takes no value
+    Party[4].shakeTimer = 20;  // an empty place is not drawn, so it takes no value
     Enemies[2].shakeTimer = 20;
     Enemies[3].shakeTimer = 20;
 
@@ -355,7 +358,7 @@ TEST_F(BattleDrawTest, TargetPanelReplacesCommandWindow)
     testkit::ClearCalls();
     DrawBattle();
     EXPECT_TRUE(BoxesAt(94, 38, 288, 120).empty());
-    EXPECT_EQ(BoxesAt(95, 31, 162, 98).size(), 1u);   // the yellow frame round enemy 0
+    EXPECT_EQ(BoxesAt(95, 31, 162, 98).size(), 1u);  // the yellow frame round enemy 0
 }
 
 TEST_F(BattleDrawTest, GameOverBoxFromFrame51)

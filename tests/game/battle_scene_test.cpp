@@ -1,23 +1,27 @@
 // The battle scene's update: clock, time limit, D, flash countdown and the
 // walk-in, next wave, final victory and game over phases.
+#include "game/battle/battle_scene.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "frame/sound.h"
 #include "game/battle/battle_draw.h"
-#include "game/battle/battle_scene.h"
 #include "game/battle/combatant.h"
 #include "game/battle/command_input.h"
-#include "game/endings/ending.h"
 #include "game/battle/phases.h"
 #include "game/battle/waves.h"
-#include "frame/sound.h"
+#include "game/endings/ending.h"
 #include "game/endings/time_over.h"
 #include "support/game_test.h"
 
 namespace {
 
-size_t CountCalls(const char* op) { return testkit::CallsNamed(op).size(); }
+size_t CountCalls(const char* op)
+{
+    return testkit::CallsNamed(op).size();
+}
 
 class BattleSceneTest : public GameTest {
 protected:
@@ -74,7 +78,7 @@ struct LimitCase {
     const char* what;
     int easy;
     int frameCount;
-    int extraPhase;   // -1 none
+    int extraPhase;  // -1 none
     int sceneAfter;
     int frameCountAfter;
 };
@@ -142,7 +146,7 @@ TEST_F(BattleSceneTest, FirstWalkInEndsOnFrame33WhateverThePartySize)
         SCOPED_TRACE("party of " + std::to_string(size));
         GameTest::SetUp();
         EnterBattle();
-        for (int i = 0; i < size; ++i) PlaceHero(i, 320, 240, i == 2 ? 0 : 30);   // member 2 fallen
+        for (int i = 0; i < size; ++i) PlaceHero(i, 320, 240, i == 2 ? 0 : 30);  // member 2 fallen
         SpawnWave(1);
         for (int i = 0; i < 4; ++i) Enemies[i].maxHp = Enemies[i].hp = 100;
         for (CommandSlot& s : CommandSlots) s = CommandSlot{1, 9, 2, 3, 1, 7};
@@ -191,7 +195,7 @@ TEST_F(BattleSceneTest, WalkInWithEveryoneAtHomeEndsAtOnce)
 TEST_F(BattleSceneTest, NextWaveSpawnsOnItsFrame21)
 {
     EnablePhase(PhaseNextWave);
-    PlaceHero(0, 204, 32);   // left of home, as after an action
+    PlaceHero(0, 204, 32);  // left of home, as after an action
     PushedLines pushed;
     RunFrames(20);
     EXPECT_EQ(WaveNumber, 1);
@@ -261,8 +265,7 @@ struct GameOverPress {
 TEST_F(BattleSceneTest, GameOverHeedsZOrXFromFrame51)
 {
     const GameOverPress cases[] = {
-        {50, KeyX, false}, {50, KeyZ, false}, {51, KeyX, true},
-        {51, KeyZ, true},  {75, KeyC, false}, {100, KeyX, true},
+        {50, KeyX, false}, {50, KeyZ, false}, {51, KeyX, true}, {51, KeyZ, true}, {75, KeyC, false}, {100, KeyX, true},
     };
     for (const GameOverPress& c : cases) {
         SCOPED_TRACE("frame " + std::to_string(c.frame) + " key " + std::to_string(c.key));

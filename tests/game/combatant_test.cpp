@@ -1,8 +1,9 @@
+#include "game/battle/combatant.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "game/battle/combatant.h"
 #include "game/select/select.h"
 #include "support/game_test.h"
 
@@ -99,7 +100,7 @@ TEST_F(CombatantTest, EffectiveStatIsBasePlusBonusAtLeastOne)
         Combatant r{};
         r.baseStats[StatAgi] = c.base;
         r.statBonus[StatAgi] = c.bonus;
-        r.baseStats[StatAtk] = 500;   // other stats must not leak in
+        r.baseStats[StatAtk] = 500;  // other stats must not leak in
         EXPECT_EQ(GetEffectiveStat(r, StatAgi), c.expected) << c.base << " + " << c.bonus;
     }
 }
@@ -109,7 +110,7 @@ TEST_F(CombatantTest, StandsNeedsARecordAndHpAboveZero)
     Combatant r{};
     EXPECT_FALSE(Stands(r));
     EXPECT_FALSE(IsPresent(r));
-    r.hp = 1;   // HP without max HP is no record
+    r.hp = 1;  // HP without max HP is no record
     EXPECT_FALSE(Stands(r));
     r.maxHp = 100;
     r.hp = -5;
@@ -126,7 +127,7 @@ TEST_F(CombatantTest, PartyIsEmptyUntilOneHeroIsFilled)
     InitPartyRecord(ClassTable[ClassBard], Party[3]);
     EXPECT_FALSE(IsPartyEmpty());
     ResetParty();
-    Party[4].hp = 1;   // HP alone counts as well
+    Party[4].hp = 1;  // HP alone counts as well
     EXPECT_FALSE(IsPartyEmpty());
 }
 
@@ -161,7 +162,7 @@ TEST_F(CombatantTest, InitEnemyRecordClearsWhatThePreviousEnemyLeft)
     e.shakeTimer = 5;
     e.actFlashTimer = 9;
     e.x = 50;
-    std::memset(e.name, 'z', sizeof e.name - 1);   // a longer old name must not show through
+    std::memset(e.name, 'z', sizeof e.name - 1);  // a longer old name must not show through
 
     InitEnemyRecord(EnemyTable[EnemyTentacle], e);
     EXPECT_STREQ(e.name, "おぞましき触手");
@@ -184,14 +185,14 @@ TEST_F(CombatantTest, InitEnemyRecordClearsWhatThePreviousEnemyLeft)
 TEST_F(CombatantTest, OverlongTextsAreCutToTheBuffersBetweenCharacters)
 {
     std::string wide;
-    for (int i = 0; i < 300; ++i) wide += "あ";   // 600 bytes of double-byte characters
+    for (int i = 0; i < 300; ++i) wide += "あ";  // 600 bytes of double-byte characters
     const std::string oddStart = "a" + wide;
     const UnitTemplate even{wide.c_str(), 0, ClassFighter, 10, {1, 1, 1, 1}, wide.c_str()};
     const UnitTemplate odd{oddStart.c_str(), 0, ClassFighter, 10, {1, 1, 1, 1}, oddStart.c_str()};
 
     Combatant r{};
     InitPartyRecord(even, r);
-    EXPECT_EQ(std::strlen(r.name), 126u);      // 127 would split a character
+    EXPECT_EQ(std::strlen(r.name), 126u);  // 127 would split a character
     EXPECT_EQ(std::strlen(r.profile), 510u);
     InitEnemyRecord(odd, r);
     EXPECT_EQ(std::strlen(r.name), 127u);
@@ -214,12 +215,12 @@ TEST_F(CombatantTest, StatusLineListsTheNamedStatusesInOrder)
     Combatant r{};
     EXPECT_EQ(StatusLineOf(r), "");
 
-    r.status[StatusGuard] = 1;   // guard has no name
+    r.status[StatusGuard] = 1;  // guard has no name
     EXPECT_EQ(StatusLineOf(r), "");
 
     r.status[StatusParry] = 1;
     r.status[StatusStun] = 2;
-    r.status[StatusWard] = -1;   // only values above 0 are on
+    r.status[StatusWard] = -1;  // only values above 0 are on
     EXPECT_EQ(StatusLineOf(r), "状態：[スタン][パリィ]");
 
     for (int s = 0; s < StatusCount; ++s) r.status[s] = 1;

@@ -1,6 +1,6 @@
 // Command input: the hero whose turn it is, the two menus, Z stepping back,
 // the hand-over to target choice and execution, and the command window.
-#include "support/game_test.h"
+#include "game/battle/command_input.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "game/battle/action_order.h"
-#include "game/battle/combatant.h"
-#include "game/battle/command_input.h"
-#include "game/battle/phases.h"
-#include "game/battle/tables.h"
 #include "frame/buttons.h"
-#include "game/game_state.h"
 #include "frame/main_loop.h"
 #include "frame/message_log.h"
 #include "frame/sfmt.h"
 #include "frame/sound.h"
+#include "game/battle/action_order.h"
+#include "game/battle/combatant.h"
+#include "game/battle/phases.h"
+#include "game/battle/tables.h"
+#include "game/game_state.h"
 #include "platform/kit.h"
 #include "platform/test_backend.h"
+#include "support/game_test.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ TEST_F(CommandInputTest, ResetSetsMembersAndClearKeepsCursorsAndTargets)
 
 TEST_F(CommandInputTest, AwaitingHeroSkipsFallenAbsentAndConfirmed)
 {
-    SetHero(0, 0);       // fallen
+    SetHero(0, 0);  // fallen
     SetHero(1, 50);
     SetHero(2, 50);
     // 3 and 4 absent
@@ -116,7 +116,9 @@ TEST_F(CommandInputTest, PreviousLivingMember)
     SetHero(2, 0);
     SetHero(3, 10);
     SetHero(4, 10);
-    const struct { int n, expected; } cases[] = {
+    const struct {
+        int n, expected;
+    } cases[] = {
         {-3, 0}, {0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 3}, {5, 4},
     };
     for (const auto& c : cases) EXPECT_EQ(FindPreviousLivingMember(c.n), c.expected) << "n=" << c.n;
@@ -157,7 +159,7 @@ TEST_F(CommandInputTest, ArrowAndXActOnTheMovedRow)
 {
     SetHero(0, 10);
     SetHero(1, 10);
-    Frame({ButtonDown, ButtonX});   // attack -> skill
+    Frame({ButtonDown, ButtonX});  // attack -> skill
     EXPECT_EQ(CommandSlots[0].commandCursor, 1);
     EXPECT_EQ(CommandSlots[0].menuLevel, 1);
     EXPECT_TRUE(Pushed().empty());
@@ -167,7 +169,7 @@ TEST_F(CommandInputTest, ArrowAndXActOnTheMovedRow)
     CommandSlots[1].commandCursor = 1;
     CommandSlots[1].target = 9;
     CommandSlots[0].confirmed = 1;
-    Frame({ButtonDown, ButtonX});   // skill -> guard, confirmed at once
+    Frame({ButtonDown, ButtonX});  // skill -> guard, confirmed at once
     EXPECT_EQ(CommandSlots[1].commandCursor, 2);
     EXPECT_EQ(CommandSlots[1].confirmed, 1);
     EXPECT_EQ(CommandSlots[1].target, 1);
@@ -220,7 +222,7 @@ TEST_F(CommandInputTest, SkillCursorWrapsBothWays)
     Frame({ButtonDown});
     EXPECT_EQ(CommandSlots[0].skillCursor, 1);
 
-    Frame({ButtonZ});   // back to the command list, silently
+    Frame({ButtonZ});  // back to the command list, silently
     EXPECT_EQ(CommandSlots[0].menuLevel, 0);
     EXPECT_EQ(CommandSlots[0].commandCursor, 1);
     EXPECT_EQ(CommandSlots[0].skillCursor, 1);
@@ -237,14 +239,14 @@ TEST_F(CommandInputTest, SkillChoiceByUsesLeft)
     CommandSlots[0].menuLevel = 1;
     CommandSlots[0].target = 6;
 
-    Frame({ButtonX});   // no uses left: refused, the list stays open
+    Frame({ButtonX});  // no uses left: refused, the list stays open
     EXPECT_EQ(Pushed(), std::vector<std::string>{U("それは回数が切れている")});
     EXPECT_EQ(ConfirmSounds(), 0);
     EXPECT_EQ(Phases[PhaseTargetChoice].enabled, 0);
     EXPECT_EQ(CommandSlots[0].menuLevel, 1);
     EXPECT_EQ(CommandSlots[0].target, 6);
 
-    Frame({ButtonDown, ButtonX, ButtonZ});   // unlimited; Z with X does not back out
+    Frame({ButtonDown, ButtonX, ButtonZ});  // unlimited; Z with X does not back out
     EXPECT_EQ(CommandSlots[0].skillCursor, 1);
     EXPECT_EQ(CommandSlots[0].menuLevel, 1);
     EXPECT_EQ(Pushed().size(), 1u);
@@ -270,7 +272,7 @@ TEST_F(CommandInputTest, HeroWithoutSkillsKeepsCursorAtZeroAndIsRefused)
 TEST_F(CommandInputTest, GuardOnlyTurnBuildsOrderInFrameAfterLastGuard)
 {
     SetHero(0, 10);
-    SetHero(1, 0);   // fallen: never asked
+    SetHero(1, 0);  // fallen: never asked
     SetHero(2, 10);
     Enemies[0].maxHp = Enemies[0].hp = 50;
     Enemies[0].side = 1;
@@ -374,7 +376,7 @@ TEST_F(CommandWindowTest, SkillRowsWithUsesColumnAndDescription)
     GiveRawSkill(0, 0, SkillHeal, 10);
     GiveRawSkill(0, 1, SkillDoubleAttack, -1);
     GiveRawSkill(0, 2, SkillBehead, 0);
-    GiveRawSkill(0, 4, SkillRage, 5);   // after a free slot: not listed
+    GiveRawSkill(0, 4, SkillRage, 5);  // after a free slot: not listed
     CommandSlots[0].commandCursor = 1;
     CommandSlots[0].menuLevel = 1;
     CommandSlots[0].skillCursor = 1;

@@ -1,16 +1,17 @@
 // Blows and heals on heroes and enemies: HP, numbers, sounds, fall lines and
 // the random draws of picking a new enemy target.
+#include "game/battle/damage.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "game/battle/combatant.h"
-#include "game/battle/damage.h"
 #include "frame/effects.h"
 #include "frame/sfmt.h"
 #include "frame/sound.h"
+#include "game/battle/combatant.h"
 #include "support/game_test.h"
 
 namespace {
@@ -96,8 +97,7 @@ TEST_P(DamageGuardCutTest, GuardingMemberTakesTheCutAmountButShowsTheFullOne)
 
 INSTANTIATE_TEST_SUITE_P(Table, DamageGuardCutTest,
                          ::testing::Values(GuardCase{1, 1}, GuardCase{2, 1}, GuardCase{3, 2}, GuardCase{4, 2},
-                                           GuardCase{5, 3}, GuardCase{10, 6}, GuardCase{9, 6},
-                                           GuardCase{9999, 6666}));
+                                           GuardCase{5, 3}, GuardCase{10, 6}, GuardCase{9, 6}, GuardCase{9999, 6666}));
 
 TEST_F(DamageHealingTest, UnguardedMemberTakesTheWholeBlow)
 {
@@ -110,7 +110,7 @@ TEST_F(DamageHealingTest, MissLeavesHpAndPlaysTheMissSound)
 {
     Combatant& hero = Hero(40, 140);
     HitOrHealMember(hero, -1, 0);
-    HitOrHealMember(hero, -1, 1);   // a miss whatever the heal flag
+    HitOrHealMember(hero, -1, 1);  // a miss whatever the heal flag
 
     EXPECT_EQ(hero.hp, 40);
     const auto texts = FloatTexts();
@@ -152,7 +152,9 @@ TEST_F(DamageHealingTest, GuardedDeathBlowStillFells)
 
 TEST_F(DamageHealingTest, HealsRaiseTheFallenAndStopAtMaxHp)
 {
-    struct Case { int hp, maxHp, amount, after; };
+    struct Case {
+        int hp, maxHp, amount, after;
+    };
     for (const Case c : {Case{0, 140, 52, 52}, Case{130, 140, 52, 140}, Case{0, 40, 52, 40}}) {
         SCOPED_TRACE(c.hp);
         ResetEffectsState();
@@ -188,7 +190,7 @@ TEST_F(DamageHealingTest, EnemyDeathBlowShowsOutlinedNumberSparklesParticleAndLi
 
     EXPECT_EQ(enemy.hp, 0);
     EXPECT_EQ(enemy.shakeTimer, 20);
-    EXPECT_EQ(SfmtDrawCount - before, 27u);   // nine sparkles of three draws
+    EXPECT_EQ(SfmtDrawCount - before, 27u);  // nine sparkles of three draws
 
     // Number point: (20.6 + 32, 30.4 + 42) truncated to (52, 72).
     const auto texts = FloatTexts();

@@ -1,11 +1,12 @@
 // The ending: rising text, credits, the party's pictures and the stopped clock.
+#include "game/endings/ending.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "game/battle/combatant.h"
-#include "game/endings/ending.h"
 #include "support/game_test.h"
 
 namespace {
@@ -18,8 +19,7 @@ struct DrawnText {
 std::vector<DrawnText> DrawnTexts()
 {
     std::vector<DrawnText> out;
-    for (const auto& c : testkit::CallsNamed("DrawTextAt"))
-        out.push_back({c.text, static_cast<int>(c.args[1])});
+    for (const auto& c : testkit::CallsNamed("DrawTextAt")) out.push_back({c.text, static_cast<int>(c.args[1])});
     return out;
 }
 
@@ -27,7 +27,7 @@ int YOf(const std::string& utf8)
 {
     for (const DrawnText& t : DrawnTexts())
         if (t.text == utf8) return t.y;
-    return -9999;   // not drawn
+    return -9999;  // not drawn
 }
 
 constexpr int NotDrawn = -9999;
@@ -71,13 +71,13 @@ TEST_F(EndingTest, LinesRiseTwelvePixelsApartWithinTheVisibleBand)
         int lastY;
     } cases[] = {
         {0, 240, NotDrawn},
-        {-52, 188, 260},          // last line at the bottom bound
-        {-51.5, 188, 260},        // 260.5 truncates to 260
-        {-51, 189, NotDrawn},     // 261
-        {-260, -20, 52},          // first line at the top bound
-        {-260.5, -20, 51},        // -20.5 truncates to -20
-        {-261, NotDrawn, 51},     // -21
-        {-400, NotDrawn, NotDrawn},   // -88
+        {-52, 188, 260},             // last line at the bottom bound
+        {-51.5, 188, 260},           // 260.5 truncates to 260
+        {-51, 189, NotDrawn},        // 261
+        {-260, -20, 52},             // first line at the top bound
+        {-260.5, -20, 51},           // -20.5 truncates to -20
+        {-261, NotDrawn, 51},        // -21
+        {-400, NotDrawn, NotDrawn},  // -88
     };
     for (const auto& c : cases) {
         DrawAt(c.scroll);
@@ -149,7 +149,7 @@ TEST_F(EndingTest, PartyPicturesInARow)
 
     for (int j = 0; j < PartySize; ++j) {
         Party[j].maxHp = 10;
-        Party[j].hp = j == 3 ? 0 : 10;   // a fallen hero shows its class picture
+        Party[j].hp = j == 3 ? 0 : 10;  // a fallen hero shows its class picture
         Party[j].tile = j;
     }
     DrawAt(0);

@@ -1,4 +1,4 @@
-#include "support/game_test.h"
+#include "game/battle/enemy_behaviour.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "game/battle/action_order.h"
-#include "game/battle/combatant.h"
-#include "game/battle/enemy_behaviour.h"
-#include "game/battle/tables.h"
-#include "game/battle/waves.h"
 #include "frame/buttons.h"
 #include "frame/effects.h"
 #include "frame/sfmt.h"
 #include "frame/sound.h"
+#include "game/battle/action_order.h"
+#include "game/battle/combatant.h"
+#include "game/battle/tables.h"
+#include "game/battle/waves.h"
+#include "support/game_test.h"
 
 namespace {
 
@@ -79,9 +79,9 @@ protected:
 struct CycleCase {
     int kind;
     int turn;
-    const char8_t* line;   // null: a plain strike, which has no line of its own
+    const char8_t* line;  // null: a plain strike, which has no line of its own
     int colour;
-    bool lineOnly;         // the action is this line alone: no further line, no draw
+    bool lineOnly;  // the action is this line alone: no further line, no draw
 };
 
 const CycleCase CycleCases[] = {
@@ -161,8 +161,8 @@ struct LengthCase {
     int kind;
     int turn;
     bool holdX;
-    int frames;                 // frames until the done flag is set
-    std::set<int> drawFrames;   // counters of the frames that draw (every hit draws)
+    int frames;                // frames until the done flag is set
+    std::set<int> drawFrames;  // counters of the frames that draw (every hit draws)
 };
 
 TEST_F(EnemyBehaviourTest, ActionsLastTheirFramesAndXNeverDropsAHit)
@@ -208,7 +208,7 @@ TEST_F(EnemyBehaviourTest, ActionsLastTheirFramesAndXNeverDropsAHit)
 
 TEST_F(EnemyBehaviourTest, NoLivingHeroMeansNoTargetAndNoDraw)
 {
-    PutHero(0, "A", 0);   // fallen; records 1-4 empty
+    PutHero(0, "A", 0);  // fallen; records 1-4 empty
     const uint64_t before = SfmtDrawCount;
     EXPECT_EQ(ChooseEnemyTarget(), nullptr);
     EXPECT_EQ(SfmtDrawCount, before);
@@ -259,7 +259,10 @@ TEST_F(EnemyBehaviourTest, TargetIsTheHighestWeightOfTheLivingHeroes)
         for (int k = 0; k < 4; ++k) {
             const int i = living[k];
             const int w = static_cast<int>(r[k] % static_cast<uint32_t>(taunts[i] + 50)) + 7 - 2 * i;
-            if (best < 0 || w > bestWeight) { best = i; bestWeight = w; }
+            if (best < 0 || w > bestWeight) {
+                best = i;
+                bestWeight = w;
+            }
         }
         const uint64_t before = SfmtDrawCount;
         Combatant* chosen = ChooseEnemyTarget();
@@ -299,9 +302,12 @@ TEST_F(EnemyBehaviourTest, ParryNeedsTheSecondDrawStrictlyBelowTheFirst)
         const bool result = TryParry(hero, enemy);
         ASSERT_EQ(result, p2 < p1) << "seed " << seed;
         ASSERT_EQ(SfmtDrawCount - before, 2u);
-        if (result) ++parried;
-        else if (p1 == p2) ++equalRefused;
-        else ++refused;
+        if (result)
+            ++parried;
+        else if (p1 == p2)
+            ++equalRefused;
+        else
+            ++refused;
     }
     EXPECT_GT(parried, 0);
     EXPECT_GT(equalRefused, 0);
@@ -335,7 +341,7 @@ TEST_F(EnemyBehaviourTest, StrikeDrawsTargetThenParryThenHitThenDamage)
         log.clear();
         PutHero(1, "B", 5000, 100, 4000);
         PutHero(3, "D", 5000, 200, 40).status[StatusParry] = 1;
-        Combatant& enemy = PutEnemy(0, EnemyEarth);   // Atk 80, Agi 11
+        Combatant& enemy = PutEnemy(0, EnemyEarth);  // Atk 80, Agi 11
 
         const std::vector<uint32_t> r = PeekDraws(seed, 7);
         const int w1 = static_cast<int>(r[0] % 50) + 5;
@@ -406,10 +412,10 @@ TEST_F(EnemyBehaviourTest, BlastAllFallsByTwoPerLivingHeroAfterEachReduction)
 {
     // Caster Tec 70: its term is 70 / 12 = 5.
     Combatant& caster = PutEnemy(0, EnemyWind);
-    PutHero(0, "A", 500, 50, 40, 80);   // 80/8+1-5 = 6
+    PutHero(0, "A", 500, 50, 40, 80);  // 80/8+1-5 = 6
     PutHero(1, "B", 0);
-    PutHero(2, "C", 500, 50, 40, 20);   // 20/8+1-5 < 0 -> 0
-    PutHero(3, "D", 500, 50, 40, 48);   // 48/8+1-5 = 2
+    PutHero(2, "C", 500, 50, 40, 20);  // 20/8+1-5 < 0 -> 0
+    PutHero(3, "D", 500, 50, 40, 48);  // 48/8+1-5 = 2
     PutHero(4, "E", 0);
     const uint64_t before = SfmtDrawCount;
 
@@ -427,16 +433,16 @@ TEST_F(EnemyBehaviourTest, BlastAllFallsByTwoPerLivingHeroAfterEachReduction)
 TEST_F(EnemyBehaviourTest, BlastAllNeverDoesLessThanOne)
 {
     Combatant& caster = PutEnemy(0, EnemyWind);
-    PutHero(0, "A", 500, 50, 40, 400);   // reduction 46
-    PutHero(1, "B", 500, 50, 40, 20);    // reduction 0
+    PutHero(0, "A", 500, 50, 40, 400);  // reduction 46
+    PutHero(1, "B", 500, 50, 40, 20);   // reduction 0
     EnemyBlastAll(caster, 3);
     EXPECT_EQ(Party[0].hp, 499);
-    EXPECT_EQ(Party[1].hp, 499);   // base 3 - 2 = 1
+    EXPECT_EQ(Party[1].hp, 499);  // base 3 - 2 = 1
 }
 
 TEST_F(EnemyBehaviourTest, BlastOneIsSoftenedByTheCastersTecOnly)
 {
-    Combatant& caster = PutEnemy(0, EnemyFire);   // Tec 50: always 7 off
+    Combatant& caster = PutEnemy(0, EnemyFire);  // Tec 50: always 7 off
     PutHero(4, "E", 500, 50, 40, 300);
     uint64_t before = SfmtDrawCount;
     EnemyBlastOne(caster, 30);
@@ -458,7 +464,7 @@ TEST_F(EnemyBehaviourTest, SpellDiceComeBeforeTheTargetWeights)
         Restart();
         PutHero(0, "A", 5000);
         PutHero(1, "B", 5000);
-        Combatant& enemy = PutEnemy(0, EnemyFire);   // Tec 50: 7 off
+        Combatant& enemy = PutEnemy(0, EnemyFire);  // Tec 50: 7 off
         enemy.turnCount = 3;
         const std::vector<uint32_t> r = PeekDraws(seed, 15);
         int dice = 13;
@@ -495,7 +501,10 @@ TEST_F(EnemyBehaviourTest, DancingFlameAimsEachHitAnew)
             ExecuteEnemyAction(slot, enemy);
             int hitCount = 0;
             for (int i = 0; i < 5; ++i) {
-                if (Party[i].hp != hpBefore[i]) { struck.insert(i); ++hitCount; }
+                if (Party[i].hp != hpBefore[i]) {
+                    struck.insert(i);
+                    ++hitCount;
+                }
             }
             EXPECT_EQ(hitCount, (f == 0 || f == 8 || f == 16) ? 1 : 0) << "frame " << f;
         }
@@ -506,7 +515,9 @@ TEST_F(EnemyBehaviourTest, DancingFlameAimsEachHitAnew)
 
 TEST_F(EnemyBehaviourTest, ResistanceIsFortyPlusTecBySevenPlusWard)
 {
-    struct { int tec, ward, expected; } cases[] = {
+    struct {
+        int tec, ward, expected;
+    } cases[] = {
         {1, 0, 40}, {6, 0, 40}, {7, 0, 41}, {70, 0, 50}, {70, 30, 80}, {420, 0, 100},
     };
     for (const auto& c : cases) {
@@ -523,10 +534,10 @@ TEST_F(EnemyBehaviourTest, RiddleRollsOncePerLivingHeroAgainstResistance)
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         Restart();
         log.clear();
-        PutHero(0, "A", 80, 50, 40, 70);    // resistance 50
+        PutHero(0, "A", 80, 50, 40, 70);  // resistance 50
         PutHero(1, "B", 0);
-        PutHero(2, "C", 80, 50, 40, 420);   // resistance 100: never stunned
-        PutHero(3, "D", 80, 50, 40, 1);     // resistance 40
+        PutHero(2, "C", 80, 50, 40, 420);  // resistance 100: never stunned
+        PutHero(3, "D", 80, 50, 40, 1);    // resistance 40
         const std::vector<uint32_t> r = PeekDraws(seed, 3);
         const bool expect0 = r[0] % 100 < 50;
         const bool expect3 = r[2] % 100 < 60;
@@ -560,8 +571,8 @@ TEST_F(EnemyBehaviourTest, DeathSentenceIsAlwaysResistedFromResistance120)
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         Restart();
         log.clear();
-        Combatant& hero = PutHero(2, "C", 80, 50, 40, 7);   // 41 ...
-        hero.status[StatusWard] = 79;                       // ... + 79 = 120
+        Combatant& hero = PutHero(2, "C", 80, 50, 40, 7);  // 41 ...
+        hero.status[StatusWard] = 79;                      // ... + 79 = 120
         SfmtSeed(seed);
         testkit::ClearCalls();
         const uint64_t before = SfmtDrawCount;
@@ -570,8 +581,8 @@ TEST_F(EnemyBehaviourTest, DeathSentenceIsAlwaysResistedFromResistance120)
 
         EXPECT_EQ(SfmtDrawCount - before, 2u);
         EXPECT_EQ(hero.hp, 80);
-        const std::vector<std::pair<int, std::string>> expected = {
-            {3, Utf8(u8"死の宣告だ！")}, {1, Utf8(u8"Cは即死に抵抗した！")}};
+        const std::vector<std::pair<int, std::string>> expected = {{3, Utf8(u8"死の宣告だ！")},
+                                                                   {1, Utf8(u8"Cは即死に抵抗した！")}};
         EXPECT_EQ(log.lines(), expected);
         EXPECT_EQ(PlayedSounds(), std::vector<int>{SoundMiss});
     }
@@ -579,7 +590,7 @@ TEST_F(EnemyBehaviourTest, DeathSentenceIsAlwaysResistedFromResistance120)
 
 TEST_F(EnemyBehaviourTest, DeathSentenceFellsAGuardingHero)
 {
-    Combatant& hero = PutHero(0, "A", 9000, 50, 40, 1);   // resistance 40: 80 in 100
+    Combatant& hero = PutHero(0, "A", 9000, 50, 40, 1);  // resistance 40: 80 in 100
     hero.status[StatusGuard] = 1;
     FindSeed(2, [](const std::vector<uint32_t>& r) { return r[1] % 100 < 80; });
     CastDeathSentence();
@@ -658,7 +669,7 @@ TEST_F(EnemyBehaviourTest, GestureWithTentaclesStandingIsOnlyALine)
 
 TEST_F(EnemyBehaviourTest, HealAllEnemiesSkipsFallenAndEmptyRecords)
 {
-    PutEnemy(0, EnemyWind).hp = 100;   // of 200
+    PutEnemy(0, EnemyWind).hp = 100;  // of 200
     PutEnemy(1, EnemyFire).hp = 0;
     PutEnemy(2, EnemyWater).hp = 290;  // of 300
     HealAllEnemies(40);

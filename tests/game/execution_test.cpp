@@ -1,4 +1,4 @@
-#include "support/game_test.h"
+#include "game/battle/execution.h"
 
 #include <cstdio>
 #include <cstring>
@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "game/battle/action_order.h"
-#include "game/battle/combatant.h"
-#include "game/battle/command_input.h"
-#include "game/battle/execution.h"
-#include "game/battle/phases.h"
-#include "game/battle/tables.h"
-#include "game/battle/waves.h"
 #include "frame/effects.h"
 #include "frame/sfmt.h"
 #include "frame/sound.h"
+#include "game/battle/action_order.h"
+#include "game/battle/combatant.h"
+#include "game/battle/command_input.h"
+#include "game/battle/phases.h"
+#include "game/battle/tables.h"
+#include "game/battle/waves.h"
+#include "support/game_test.h"
 
 namespace {
 
@@ -112,8 +112,8 @@ TEST_F(ExecutionTest, WipeOutIsTestedBeforeVictory)
     EXPECT_EQ(log.lines(), expected);
     EXPECT_EQ(Phases[PhaseGameOver].enabled, 1);
     EXPECT_EQ(Phases[PhaseGameOver].frameCounter, 0);
-    for (int p : {PhaseExecution, PhaseWalkIn, PhaseCommandInput, PhaseTargetChoice, PhaseNextWave,
-                  PhaseFinalVictory}) {
+    for (int p :
+         {PhaseExecution, PhaseWalkIn, PhaseCommandInput, PhaseTargetChoice, PhaseNextWave, PhaseFinalVictory}) {
         EXPECT_EQ(Phases[p].enabled, 0) << "phase " << p;
     }
     EXPECT_EQ(MusicStops(), 1);
@@ -125,7 +125,12 @@ TEST_F(ExecutionTest, WipeOutIsTestedBeforeVictory)
 
 TEST_F(ExecutionTest, VictoryLeadsToTheNextWaveOrAfterTheThirdToTheFinalVictory)
 {
-    struct { int wave; int phaseOn; int phaseOff; int musicStops; } cases[] = {
+    struct {
+        int wave;
+        int phaseOn;
+        int phaseOff;
+        int musicStops;
+    } cases[] = {
         {1, PhaseNextWave, PhaseFinalVictory, 0},
         {2, PhaseNextWave, PhaseFinalVictory, 0},
         {3, PhaseFinalVictory, PhaseNextWave, 1},
@@ -181,7 +186,10 @@ TEST_F(ExecutionTest, TheFrameAfterAFellingBlowEndsTheBattle)
     for (uint32_t seed = 5;; ++seed) {
         SfmtSeed(seed);
         r = {SfmtNext32(), SfmtNext32()};
-        if (r[1] % 131 != 0) { SfmtSeed(seed); break; }
+        if (r[1] % 131 != 0) {
+            SfmtSeed(seed);
+            break;
+        }
     }
 
     RunExecutePhase();
@@ -221,8 +229,7 @@ TEST_F(ExecutionTest, FallenActorsTakeOneFrameEachForTheirLine)
 
     log.clear();
     RunExecutePhase();
-    EXPECT_EQ(log.lines(),
-              (std::vector<std::pair<int, std::string>>{{1, Utf8(u8"風のロスカナは倒れている")}}));
+    EXPECT_EQ(log.lines(), (std::vector<std::pair<int, std::string>>{{1, Utf8(u8"風のロスカナは倒れている")}}));
     EXPECT_EQ(ActionSlots[1].done, 1);
     EXPECT_EQ(ActionSlots[2].frameCounter, 0);
 
@@ -239,8 +246,8 @@ TEST_F(ExecutionTest, ATentacleSummonedIntoAPendingRecordActsInTheSameTurn)
 {
     PutHero(0, "A", 100);
     Combatant& lord = PutEnemy(0, EnemyDemonKing);
-    lord.turnCount = 2;                // its next turn is the third: the summons
-    PutEnemy(1, EnemyTentacle, 0);     // fallen earlier, its slot still to come
+    lord.turnCount = 2;             // its next turn is the third: the summons
+    PutEnemy(1, EnemyTentacle, 0);  // fallen earlier, its slot still to come
     SetSlots({{1, 0, 0}, {1, 1, 0}});
     EnterExecution();
 
@@ -249,9 +256,9 @@ TEST_F(ExecutionTest, ATentacleSummonedIntoAPendingRecordActsInTheSameTurn)
     EXPECT_EQ(Phases[PhaseCommandInput].enabled, 1);
     const std::vector<std::string> texts = log.texts();
     const std::vector<std::string> opening(texts.begin(), texts.begin() + std::min<size_t>(texts.size(), 4));
-    EXPECT_EQ(opening, (std::vector<std::string>{Utf8(u8"魔王の行動"), Utf8(u8"魔王は奇妙な身振りをした"),
-                                                 Utf8(u8"おぞましき触手が召喚された"),
-                                                 Utf8(u8"おぞましき触手の行動")}));
+    EXPECT_EQ(opening,
+              (std::vector<std::string>{Utf8(u8"魔王の行動"), Utf8(u8"魔王は奇妙な身振りをした"),
+                                        Utf8(u8"おぞましき触手が召喚された"), Utf8(u8"おぞましき触手の行動")}));
     for (const std::string& text : texts) EXPECT_EQ(text.find(Utf8(u8"倒れている")), std::string::npos) << text;
     EXPECT_EQ(Enemies[1].hp, EnemyTable[EnemyTentacle].hp);
     EXPECT_EQ(Enemies[1].turnCount, 1);
@@ -319,7 +326,7 @@ TEST_F(ExecutionTest, SettlementDividesBonusesByFiveTowardZero)
     const int before[8] = {20, 33, 4, 5, -7, -33, -4, 0};
     const int after[8] = {4, 6, 0, 1, -1, -6, 0, 0};
     PutHero(0, "A", 100);
-    PutHero(1, "B", 0);   // fallen members settle too
+    PutHero(1, "B", 0);  // fallen members settle too
     for (int k = 0; k < 8; ++k) Party[k / 4].statBonus[k % 4] = before[k];
 
     SettleWaveVictory();
@@ -329,7 +336,9 @@ TEST_F(ExecutionTest, SettlementDividesBonusesByFiveTowardZero)
 
 TEST_F(ExecutionTest, SettlementHealsPerPreparationAndClearsEveryStatus)
 {
-    struct { int hp, maxHp, preparations, hpAfter; } cases[] = {
+    struct {
+        int hp, maxHp, preparations, hpAfter;
+    } cases[] = {
         {0, 140, 2, 110},    // fallen, back on its feet
         {100, 140, 1, 140},  // capped at max HP
         {0, 140, 0, 0},      // no preparation: stays fallen

@@ -1,10 +1,11 @@
 // Straight-line movement: distances, steps and exact arrival.
+#include "game/battle/movement.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "game/battle/combatant.h"
-#include "game/battle/movement.h"
 #include "support/game_test.h"
 
 namespace {
@@ -21,19 +22,18 @@ TEST_F(MovementTest, PointDistanceIsEuclidean)
 
 struct ArrivalCase {
     double fromX, fromY, toX, toY, step;
-    int frames;   // StepToward calls until it reports arrival
+    int frames;  // StepToward calls until it reports arrival
 };
 
 TEST_F(MovementTest, ArrivesOnTheExpectedStep)
 {
     const ArrivalCase cases[] = {
-        {10, 10, 17, 10, 7, 1},      // exactly one step
-        {10, 10, 10, 24, 7, 2},      // exactly two steps
-        {0, 0, -14, 0, 7, 2},
-        {0, 0, 14.5, 0, 7, 3},       // a hair over two steps
-        {5, 5, 5, 5, 7, 1},          // already there
-        {320, 240, 224, 32, 7, 33},  // the first walk-in of member 0
-        {0, 0, 320, 240, 640, 1},    // one jump crosses the screen
+        {10, 10, 17, 10, 7, 1},                             // exactly one step
+        {10, 10, 10, 24, 7, 2},                             // exactly two steps
+        {0, 0, -14, 0, 7, 2},       {0, 0, 14.5, 0, 7, 3},  // a hair over two steps
+        {5, 5, 5, 5, 7, 1},                                 // already there
+        {320, 240, 224, 32, 7, 33},                         // the first walk-in of member 0
+        {0, 0, 320, 240, 640, 1},                           // one jump crosses the screen
     };
     for (const ArrivalCase& c : cases) {
         Combatant m{};

@@ -1,5 +1,7 @@
 // The heroes' actions frame by frame: timings with and without X, where the
 // hero stands, the strike's draws, and what every skill leaves behind.
+#include "game/battle/party_actions.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,18 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "game/battle/action_order.h"
-#include "game/battle/battle_draw.h"
-#include "game/battle/combatant.h"
-#include "game/battle/damage.h"
-#include "game/battle/party_actions.h"
-#include "game/battle/tables.h"
 #include "frame/buttons.h"
 #include "frame/effects.h"
 #include "frame/message_log.h"
 #include "frame/random.h"
 #include "frame/sfmt.h"
 #include "frame/sound.h"
+#include "game/battle/action_order.h"
+#include "game/battle/battle_draw.h"
+#include "game/battle/combatant.h"
+#include "game/battle/damage.h"
+#include "game/battle/tables.h"
 #include "support/game_test.h"
 
 namespace {
@@ -113,8 +114,8 @@ protected:
 
 struct LengthCase {
     const char* name;
-    int kind;         // ActionGuard, ActionAttack or ActionSkill
-    int skill;        // for ActionSkill
+    int kind;   // ActionGuard, ActionAttack or ActionSkill
+    int skill;  // for ActionSkill
     bool doubleAttack;
     bool stunned;
     bool xHeld;
@@ -140,19 +141,18 @@ TEST_P(PartyActionLengthTest, ActionEndsOnItsFrame)
     EXPECT_DOUBLE_EQ(Party[0].y, HomeY);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PartyActionLengthTest,
-    ::testing::Values(LengthCase{"guard", ActionGuard, 0, false, false, false, 41},
-                      LengthCase{"guardX", ActionGuard, 0, false, false, true, 12},
-                      LengthCase{"attack", ActionAttack, 0, false, false, false, 41},
-                      LengthCase{"attackX", ActionAttack, 0, false, false, true, 12},
-                      LengthCase{"double", ActionAttack, 0, true, false, false, 41},
-                      LengthCase{"doubleX", ActionAttack, 0, true, false, true, 24},
-                      LengthCase{"efb", ActionSkill, SkillEfb, false, false, false, 421},
-                      LengthCase{"efbX", ActionSkill, SkillEfb, false, false, true, 421},
-                      LengthCase{"staggeredEfb", ActionSkill, SkillEfb, false, true, false, 41},
-                      LengthCase{"staggeredEfbX", ActionSkill, SkillEfb, false, true, true, 12}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, PartyActionLengthTest,
+                         ::testing::Values(LengthCase{"guard", ActionGuard, 0, false, false, false, 41},
+                                           LengthCase{"guardX", ActionGuard, 0, false, false, true, 12},
+                                           LengthCase{"attack", ActionAttack, 0, false, false, false, 41},
+                                           LengthCase{"attackX", ActionAttack, 0, false, false, true, 12},
+                                           LengthCase{"double", ActionAttack, 0, true, false, false, 41},
+                                           LengthCase{"doubleX", ActionAttack, 0, true, false, true, 24},
+                                           LengthCase{"efb", ActionSkill, SkillEfb, false, false, false, 421},
+                                           LengthCase{"efbX", ActionSkill, SkillEfb, false, false, true, 421},
+                                           LengthCase{"staggeredEfb", ActionSkill, SkillEfb, false, true, false, 41},
+                                           LengthCase{"staggeredEfbX", ActionSkill, SkillEfb, false, true, true, 12}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PartyActionsTest, DoubleAttackStrikesAgainAtFrame12EvenWithXHeld)
 {
@@ -197,7 +197,7 @@ TEST_F(PartyActionsTest, DoubleAttackAfterFellingItsTargetStrikesAnotherLivingEn
 
 TEST_F(PartyActionsTest, AttackerStandsBesideTheEnemyThenOneStepTowardHome)
 {
-    ActionSlot slot = Slot(ActionAttack, 7);   // enemy 2, home (50, 120)
+    ActionSlot slot = Slot(ActionAttack, 7);  // enemy 2, home (50, 120)
     const double ax = 50 + 60, ay = 120 + 16;
     const double dist = std::hypot(HomeX - ax, HomeY - ay);
     const double backX = ax + (HomeX - ax) / dist * 60, backY = ay + (HomeY - ay) / dist * 60;
@@ -221,13 +221,21 @@ TEST_F(PartyActionsTest, AttackerStandsBesideTheEnemyThenOneStepTowardHome)
 
 TEST_F(PartyActionsTest, ApproachPointByTarget)
 {
-    struct Case { int kind, target; double x, y; };
+    struct Case {
+        int kind, target;
+        double x, y;
+    };
     const Case cases[] = {
-        {ActionSkill, TargetIdParty, HomeX - 20, HomeY},   {ActionSkill, TargetIdEnemies, HomeX - 20, HomeY},
-        {ActionSkill, 0, HomeX - 20, HomeY},               {ActionSkill, 4, HomeX - 20, HomeY},
-        {ActionAttack, 5, 30 + 60, 20 + 16},               {ActionAttack, 8, 60 + 60, 170 + 16},
-        {ActionAttack, 10, 0 + 60, 0 + 16},                {ActionStaggered, 6, HomeX - 20, HomeY},
-        {ActionGuard, TargetIdUnset, HomeX - 10, HomeY},   {ActionAttack, 11, HomeX - 10, HomeY},
+        {ActionSkill, TargetIdParty, HomeX - 20, HomeY},
+        {ActionSkill, TargetIdEnemies, HomeX - 20, HomeY},
+        {ActionSkill, 0, HomeX - 20, HomeY},
+        {ActionSkill, 4, HomeX - 20, HomeY},
+        {ActionAttack, 5, 30 + 60, 20 + 16},
+        {ActionAttack, 8, 60 + 60, 170 + 16},
+        {ActionAttack, 10, 0 + 60, 0 + 16},
+        {ActionStaggered, 6, HomeX - 20, HomeY},
+        {ActionGuard, TargetIdUnset, HomeX - 10, HomeY},
+        {ActionAttack, 11, HomeX - 10, HomeY},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
@@ -241,8 +249,14 @@ TEST_F(PartyActionsTest, TargetNames)
 {
     AddCompanions();
     const std::pair<int, const char*> cases[] = {
-        {TargetIdParty, "冒険者たち"}, {TargetIdEnemies, "テキ全員"}, {0, "アイスメイジ"}, {2, "メディック"},
-        {5, "敵0"}, {8, "敵3"}, {TargetIdUnset, "何か攻撃対象"}, {11, "何か攻撃対象"},
+        {TargetIdParty, "冒険者たち"},
+        {TargetIdEnemies, "テキ全員"},
+        {0, "アイスメイジ"},
+        {2, "メディック"},
+        {5, "敵0"},
+        {8, "敵3"},
+        {TargetIdUnset, "何か攻撃対象"},
+        {11, "何か攻撃対象"},
     };
     for (const auto& [id, name] : cases) EXPECT_EQ(U(GetTargetName(id)), U(name)) << id;
 }
@@ -306,7 +320,7 @@ struct StrikeCase {
     const char* name;
     bool fire;
     int behead;
-    int outcome;   // 0 miss, 1 hit (behead succeeds), 2 hit with a failed behead
+    int outcome;  // 0 miss, 1 hit (behead succeeds), 2 hit with a failed behead
 };
 
 void PrintTo(const StrikeCase& c, std::ostream* os)
@@ -383,7 +397,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PartyStrikeDrawTest,
 TEST_F(PartyActionsTest, StrikeDamageIsAtLeastOne)
 {
     Enemies[1].baseStats[StatDef] = 1000;
-    Enemies[1].baseStats[StatAgi] = 1;   // h2 is always 0
+    Enemies[1].baseStats[StatAgi] = 1;  // h2 is always 0
     SfmtSeed(7);
     const bool hit = SfmtNext32() % 175 > 0;
     ASSERT_TRUE(hit);
@@ -396,7 +410,7 @@ TEST_F(PartyActionsTest, AttackOnAFallenEnemyLandsOnALivingOne)
 {
     Enemies[1].hp = 0;
     Enemies[2].hp = Enemies[3].hp = 0;
-    Enemies[0].baseStats[StatAgi] = 1;   // any hero roll above 0 hits
+    Enemies[0].baseStats[StatAgi] = 1;  // any hero roll above 0 hits
     ActionSlot slot = Slot(ActionAttack, 6);
     const uint64_t before = SfmtDrawCount;
     Buttons[ButtonX].down = 0;
@@ -408,7 +422,7 @@ TEST_F(PartyActionsTest, AttackOnAFallenEnemyLandsOnALivingOne)
     EXPECT_EQ(pushed.texts().front(), U("アイスメイジは敵1を攻撃！"));
     EXPECT_EQ(Enemies[1].hp, 0);
     EXPECT_LT(Enemies[0].hp, 20000);
-    EXPECT_EQ(SfmtDrawCount - before, 1u + 3u + 27u);   // one living enemy to pick from
+    EXPECT_EQ(SfmtDrawCount - before, 1u + 3u + 27u);  // one living enemy to pick from
 }
 
 // --- skills ------------------------------------------------------------------
@@ -429,7 +443,7 @@ TEST_F(PartyActionsTest, SkillOpeningSpendsAUseFlashesAndPlaysTheSkillSound)
     EXPECT_EQ(FlashColor[2], 240);
     const auto big = ParticlesOfSize(64);
     ASSERT_EQ(big.size(), 1u);
-    EXPECT_DOUBLE_EQ(big[0]->x, 40 + 60 + 16);   // from the approach point beside enemy 1
+    EXPECT_DOUBLE_EQ(big[0]->x, 40 + 60 + 16);  // from the approach point beside enemy 1
     EXPECT_DOUBLE_EQ(big[0]->y, 70 + 16 + 16);
     EXPECT_DOUBLE_EQ(big[0]->speed, 0);
     EXPECT_EQ(PlayedSounds(), (std::vector<int>{SoundSkill, SoundEnemyHit}));
@@ -459,7 +473,7 @@ TEST_F(PartyActionsTest, IceWindOnAFallenTargetPicksAnotherBeforeRollingItsDice)
     Enemies[2].hp = Enemies[3].hp = 0;
     ActionSlot slot = SkillSlotAction(SkillIceWind, 8, 6);
     SfmtSeed(31);
-    SfmtNext32();   // the pick among the living: enemy 0 is the only one
+    SfmtNext32();  // the pick among the living: enemy 0 is the only one
     const int dice = RollDice(8, 6);
     SfmtSeed(31);
     const uint64_t before = SfmtDrawCount;
@@ -474,7 +488,9 @@ TEST_F(PartyActionsTest, IceWindOnAFallenTargetPicksAnotherBeforeRollingItsDice)
 
 TEST_F(PartyActionsTest, RageAddsTheLostHpClamped)
 {
-    struct Case { int hp, maxHp, bonus; };
+    struct Case {
+        int hp, maxHp, bonus;
+    };
     for (const Case c : {Case{100, 100, 1}, Case{50, 100, 50}, Case{100, 230, 130}, Case{20, 300, 130}}) {
         SCOPED_TRACE(c.maxHp - c.hp);
         Party[0].hp = c.hp;
@@ -491,7 +507,7 @@ TEST_F(PartyActionsTest, ProvokeRaisesTauntAndDefence)
 {
     ActionSlot slot = SkillSlotAction(SkillProvoke, 10, 0);
     ExecutePartyAction(slot, Party[0]);
-    ExecutePartyAction(slot, Party[0]);   // later frames add nothing
+    ExecutePartyAction(slot, Party[0]);  // later frames add nothing
     EXPECT_EQ(Party[0].status[StatusTaunt], 30);
     EXPECT_EQ(Party[0].statBonus[StatDef], 4);
     EXPECT_EQ(pushed.texts(), std::vector<std::string>{U("アイスメイジは敵を挑発し、狙われ率が上がった")});
@@ -500,7 +516,7 @@ TEST_F(PartyActionsTest, ProvokeRaisesTauntAndDefence)
 TEST_F(PartyActionsTest, BuffPartyTextsFollowEachHeroAndReachTheFallen)
 {
     AddCompanions();
-    Party[0].x = HomeX - 20;   // the actor stands at its approach point
+    Party[0].x = HomeX - 20;  // the actor stands at its approach point
 
     BuffParty(StatDef, 20);
     BuffParty(StatAtk, -5);
@@ -521,7 +537,7 @@ TEST_F(PartyActionsTest, BuffPartyTextsFollowEachHeroAndReachTheFallen)
         EXPECT_EQ(texts[4 + i].colour, 4);
     }
     EXPECT_DOUBLE_EQ(texts[0].x, HomeX - 4);
-    EXPECT_EQ(Party[4].statBonus[StatDef], 0);   // no hero there
+    EXPECT_EQ(Party[4].statBonus[StatDef], 0);  // no hero there
 }
 
 struct PartySkillCase {
@@ -534,7 +550,9 @@ struct PartySkillCase {
 TEST_F(PartyActionsTest, PartyWideSkillsReachEveryExistingHero)
 {
     const std::vector<PartySkillCase> cases = {
-        {"ward", SkillWardSong, {"アイスメイジは加護の歌を歌った", "パーティの防御力が上がった"},
+        {"ward",
+         SkillWardSong,
+         {"アイスメイジは加護の歌を歌った", "パーティの防御力が上がった"},
          [] {
              for (int i = 0; i < 4; ++i) {
                  EXPECT_EQ(Party[i].status[StatusWard], 40);
@@ -543,18 +561,30 @@ TEST_F(PartyActionsTest, PartyWideSkillsReachEveryExistingHero)
              const auto texts = FloatTexts();
              ASSERT_EQ(texts.size(), 4u);
              EXPECT_EQ(texts[0].text, "Def UP");
-             EXPECT_DOUBLE_EQ(texts[0].x, HomeX - 20 + 16);   // the singer's approach point
+             EXPECT_DOUBLE_EQ(texts[0].x, HomeX - 20 + 16);  // the singer's approach point
          }},
-        {"hero", SkillHeroSong, {"アイスメイジは英雄の歌を歌った", "パーティの攻撃力がアップした"},
-         [] { for (int i = 0; i < 4; ++i) EXPECT_EQ(Party[i].statBonus[StatAtk], 20); }},
-        {"dance", SkillSwiftDance, {"アイスメイジは韋駄天の舞踏を使った", "パーティの素早さが上がった！"},
+        {"hero",
+         SkillHeroSong,
+         {"アイスメイジは英雄の歌を歌った", "パーティの攻撃力がアップした"},
+         [] {
+             for (int i = 0; i < 4; ++i) EXPECT_EQ(Party[i].statBonus[StatAtk], 20);
+         }},
+        {"dance",
+         SkillSwiftDance,
+         {"アイスメイジは韋駄天の舞踏を使った", "パーティの素早さが上がった！"},
          [] {
              for (int i = 0; i < 4; ++i) EXPECT_EQ(Party[i].statBonus[StatAgi], 33);
              EXPECT_EQ(FloatTexts()[1].text, "Agi UP");
          }},
-        {"afterHeal", SkillAfterHeal, {"アイスメイジは戦後治療の準備をした"},
-         [] { for (int i = 0; i < 4; ++i) EXPECT_EQ(Party[i].status[StatusAfterHeal], 1); }},
-        {"dragon", SkillDragonHeart, {"アイスメイジはパーティ全員に炎の魂を授けた"},
+        {"afterHeal",
+         SkillAfterHeal,
+         {"アイスメイジは戦後治療の準備をした"},
+         [] {
+             for (int i = 0; i < 4; ++i) EXPECT_EQ(Party[i].status[StatusAfterHeal], 1);
+         }},
+        {"dragon",
+         SkillDragonHeart,
+         {"アイスメイジはパーティ全員に炎の魂を授けた"},
          [] {
              EXPECT_EQ(FlashColor[0], 254);
              EXPECT_EQ(FlashColor[1], 40);
@@ -565,7 +595,7 @@ TEST_F(PartyActionsTest, PartyWideSkillsReachEveryExistingHero)
                  EXPECT_EQ(Party[i].status[StatusFire], 1);
                  EXPECT_EQ(texts[i].text, "FireSoul!");
                  EXPECT_EQ(texts[i].colour, 12);
-                 EXPECT_DOUBLE_EQ(texts[i].x, Party[i].homeX + 16);   // the caster's home too
+                 EXPECT_DOUBLE_EQ(texts[i].x, Party[i].homeX + 16);  // the caster's home too
                  EXPECT_DOUBLE_EQ(texts[i].y, Party[i].homeY + 32);
              }
          }},
@@ -590,7 +620,7 @@ TEST_F(PartyActionsTest, PartyWideSkillsReachEveryExistingHero)
 TEST_F(PartyActionsTest, HealSkillsStandTheFallenUpAndStopAtMaxHp)
 {
     AddCompanions();
-    Party[0].statBonus[StatTec] = 5;   // heals for the effective Tec, 75
+    Party[0].statBonus[StatTec] = 5;  // heals for the effective Tec, 75
     ActionSlot heal = SkillSlotAction(SkillHeal, 10, 2);
     ExecutePartyAction(heal, Party[0]);
     EXPECT_EQ(Party[2].hp, 75);
@@ -615,10 +645,10 @@ TEST_F(PartyActionsTest, ExplosionRollsItsOwnDiceForEachLivingEnemy)
     Enemies[1].hp = 0;
     Enemies[3].maxHp = Enemies[3].hp = 0;
     Party[0].baseStats[StatTec] = 70;
-    Party[0].statBonus[StatTec] = 100;   // the bonus does not count
+    Party[0].statBonus[StatTec] = 100;  // the bonus does not count
     SfmtSeed(5);
     const int d0 = RollDice(8, 6);
-    for (int i = 0; i < 27; ++i) SfmtNext32();   // enemy 0's sparkles
+    for (int i = 0; i < 27; ++i) SfmtNext32();  // enemy 0's sparkles
     const int d2 = RollDice(8, 6);
     SfmtSeed(5);
     const uint64_t before = SfmtDrawCount;
@@ -629,7 +659,7 @@ TEST_F(PartyActionsTest, ExplosionRollsItsOwnDiceForEachLivingEnemy)
     EXPECT_EQ(Enemies[0].hp, 20000 - (d0 + 17 + 22));
     EXPECT_EQ(Enemies[2].hp, 20000 - (d2 + 17 + 22));
     EXPECT_EQ(Enemies[1].hp, 0);
-    EXPECT_EQ(FloatTexts().size(), 10u);   // two outlined numbers, none over the fallen
+    EXPECT_EQ(FloatTexts().size(), 10u);  // two outlined numbers, none over the fallen
     EXPECT_TRUE(pushed.lines().empty());
 }
 
@@ -641,7 +671,11 @@ TEST_F(PartyActionsTest, UltimateSpellChantsByFrameAndStrikesAt400)
     Enemies[3].maxHp = Enemies[3].hp = 0;
     ActionSlot slot = SkillSlotAction(SkillEfb, 1, TargetIdEnemies);
 
-    struct Frame { std::vector<std::pair<int, std::string>> lines; int flash[3]; std::vector<int> sounds; };
+    struct Frame {
+        std::vector<std::pair<int, std::string>> lines;
+        int flash[3];
+        std::vector<int> sounds;
+    };
     std::map<int, Frame> seen;
     Buttons[ButtonX].down = 1;
     for (int c = 0; c < 500 && !slot.done; ++c) {
@@ -696,7 +730,7 @@ TEST_F(PartyActionsTest, ClimaxLineComesBeforeItsFlashAndSound)
 {
     ActionSlot slot = SkillSlotAction(SkillEfb, 1, TargetIdEnemies);
     slot.frameCounter = 350;
-    FlashColor[2] = 196;   // as left by frame 250
+    FlashColor[2] = 196;  // as left by frame 250
     ClimaxOrder.clear();
     MessagePushHook = &RecordClimax;
     ExecutePartyAction(slot, Party[0]);

@@ -1,8 +1,9 @@
 // The phase table: flags, counters and the runner's pass rules.
+#include "game/battle/phases.h"
+
 #include <gtest/gtest.h>
 
 #include "game/battle/combatant.h"
-#include "game/battle/phases.h"
 #include "support/game_test.h"
 
 namespace {
@@ -68,7 +69,7 @@ TEST_F(PhaseRunnerTest, ExclusivePhaseEndsPassEvenWhenItSwitchedItselfOff)
     EnablePhase(PhaseStars);
     EnablePhase(PhaseWalkIn);
     EnablePhase(PhaseNextWave);
-    Phases[PhaseNextWave].frameCounter = -100;   // far from its 21st frame
+    Phases[PhaseNextWave].frameCounter = -100;  // far from its 21st frame
 
     RunPhases();
     EXPECT_EQ(Phases[PhaseStars].frameCounter, 1);

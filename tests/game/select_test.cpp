@@ -1,16 +1,17 @@
+#include "game/select/select.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "game/battle/combatant.h"
-#include "game/battle/phases.h"
-#include "game/select/select.h"
-#include "game/battle/tables.h"
-#include "game/battle/waves.h"
 #include "frame/effects.h"
 #include "frame/stars.h"
+#include "game/battle/combatant.h"
+#include "game/battle/phases.h"
+#include "game/battle/tables.h"
+#include "game/battle/waves.h"
 #include "platform/kit.h"
 #include "support/game_test.h"
 
@@ -121,8 +122,8 @@ TEST_F(SelectTest, CursorMovesWithHeldArrowsAndStaysOnScreen)
         {100, 100, {KeyRight}, 103, 100},
         {100, 100, {KeyUp}, 100, 97},
         {100, 100, {KeyDown}, 100, 103},
-        {100, 100, {KeyLeft, KeyRight}, 103, 100},   // Right wins
-        {100, 100, {KeyUp, KeyDown}, 100, 103},      // Down wins
+        {100, 100, {KeyLeft, KeyRight}, 103, 100},  // Right wins
+        {100, 100, {KeyUp, KeyDown}, 100, 103},     // Down wins
         {100, 100, {KeyLeft, KeyUp, KeyZ}, 94, 94},
         {100, 100, {KeyRight, KeyDown, KeyZ}, 106, 106},
         {100, 100, {KeyZ}, 100, 100},
@@ -206,10 +207,10 @@ TEST_F(SelectTest, ClicksPickClassesIntoTheNextPlace)
 TEST_F(SelectTest, IconEdgesDecideTheHit)
 {
     struct Case {
-        int x, y, picked;   // -1: no icon
+        int x, y, picked;  // -1: no icon
     };
     const Case cases[] = {
-        {32, 64, ClassFighter}, {63, 95, ClassFighter}, {64, 64, -1}, {31, 64, -1}, {32, 63, -1},
+        {32, 64, ClassFighter}, {63, 95, ClassFighter},  {64, 64, -1},   {31, 64, -1},   {32, 63, -1},
         {224, 96, ClassDancer}, {255, 127, ClassDancer}, {256, 127, -1}, {255, 128, -1}, {96, 95, ClassPaladin},
     };
     for (const Case& c : cases) {
@@ -267,7 +268,7 @@ TEST_F(SelectTest, ClickOnAnyChosenIconEmptiesTheParty)
         Restart();
         EnterSelect(0);
         Idle(1);
-        for (int i = 0; i < 5; ++i) ClickIcon(7 - i);   // classes 7 down to 3
+        for (int i = 0; i < 5; ++i) ClickIcon(7 - i);  // classes 7 down to 3
         ClickIcon(7 - chosen);
         EXPECT_TRUE(IsPartyEmpty());
         for (int i = 0; i < 8; ++i) EXPECT_EQ(SelectChosen[i], 0);
@@ -425,7 +426,7 @@ protected:
 
 TEST_F(SelectDrawTest, FirstVisitShowsTheFighterPanelWithWrappedProfile)
 {
-    Restart();   // the cursor as at program start
+    Restart();  // the cursor as at program start
     EnterSelect(0);
     DrawOnly();
     ASSERT_EQ(TextsAt(16, 160).size(), 1u);
@@ -433,7 +434,7 @@ TEST_F(SelectDrawTest, FirstVisitShowsTheFighterPanelWithWrappedProfile)
     ASSERT_EQ(TextsAt(16, 180).size(), 1u);
     EXPECT_EQ(TextsAt(16, 180)[0].text, "HP:140 Atk:92 Def:50 Agi:55 Tec:20");
 
-    const std::string profile = ClassTable[ClassFighter].profile;   // 116 bytes: 56 + 56 + 4
+    const std::string profile = ClassTable[ClassFighter].profile;  // 116 bytes: 56 + 56 + 4
     const int ys[] = {200, 211, 222};
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
@@ -470,10 +471,9 @@ TEST_F(SelectDrawTest, PartyRowIconsAndCursorTiles)
     PointAt(40, 70);
     DrawOnly();
     const std::vector<std::vector<long long>> expected = {
-        {16, 16, 1003, 1}, {48, 16, 1000, 1},                         // party row
-        {32, 64, 1011, 1}, {96, 64, 1001, 1}, {160, 64, 1002, 1}, {224, 64, 1011, 1},
-        {32, 96, 1004, 1}, {96, 96, 1005, 1}, {160, 96, 1006, 1}, {224, 96, 1007, 1},
-        {24, 54, 1010, 1},                                            // cursor, centred
+        {16, 16, 1003, 1}, {48, 16, 1000, 1},  // party row
+        {32, 64, 1011, 1}, {96, 64, 1001, 1},  {160, 64, 1002, 1}, {224, 64, 1011, 1}, {32, 96, 1004, 1},
+        {96, 96, 1005, 1}, {160, 96, 1006, 1}, {224, 96, 1007, 1}, {24, 54, 1010, 1},  // cursor, centred
     };
     std::vector<std::vector<long long>> drawn;
     for (const testkit::Call& c : testkit::CallsNamed("DrawGraphAt")) drawn.push_back(c.args);

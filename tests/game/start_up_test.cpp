@@ -13,7 +13,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int CountCalls(const char* op) { return static_cast<int>(testkit::CallsNamed(op).size()); }
+int CountCalls(const char* op)
+{
+    return static_cast<int>(testkit::CallsNamed(op).size());
+}
 
 }  // namespace
 
@@ -39,10 +42,10 @@ TEST_F(StartUpTest, SettingZeroOrderAndDoubleWindow)
         ops.push_back(call.op);
     }
     const std::vector<std::string> expectedPrefix = {
-        "ChangeWindowMode", "SetWindowScale", "SetScreenMode", "SetWindowTitle", "SetLogFileFlag",
-        "StartLibrary", "SetDrawTarget", "SetTransparentColor", "SetDefaultFontFace",
-        "SetDefaultFontSize", "SetDefaultFontThickness", "LoadDivGraphFile", "LoadDivGraphFile",
-        "LoadGraphFile"};
+        "ChangeWindowMode",   "SetWindowScale",     "SetScreenMode",           "SetWindowTitle",
+        "SetLogFileFlag",     "StartLibrary",       "SetDrawTarget",           "SetTransparentColor",
+        "SetDefaultFontFace", "SetDefaultFontSize", "SetDefaultFontThickness", "LoadDivGraphFile",
+        "LoadDivGraphFile",   "LoadGraphFile"};
     ASSERT_GE(ops.size(), expectedPrefix.size());
     EXPECT_EQ(std::vector<std::string>(ops.begin(), ops.begin() + expectedPrefix.size()), expectedPrefix);
     EXPECT_EQ(testkit::CallsNamed("SetScreenMode")[0].args, (std::vector<long long>{320, 240, 16, 60}));
@@ -90,7 +93,7 @@ TEST_F(StartUpTest, FailuresEndWithMinusOne)
     const std::string cannotStart =
         "; the game cannot start without it; start it from its own folder, the one that holds its data files\n";
     {
-        ScratchDir dir;   // no particle image: started from another folder
+        ScratchDir dir;  // no particle image: started from another folder
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(StartUp(), -1);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(),
@@ -124,11 +127,13 @@ TEST_F(StartUpTest, MissingTileImagesLeaveHandlesUnusable)
     ::testing::internal::CaptureStderr();
     ASSERT_EQ(StartUp(), 0);
     const std::string folder = fs::current_path().string();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "quorvane: tilebmp.bmp was not found in " + folder + "; the heroes' pictures will be missing\n"
-              "quorvane: tileteki.bmp in " + folder + " cannot be read; the enemies' pictures will be missing\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "quorvane: tilebmp.bmp was not found in " + folder +
+                                                            "; the heroes' pictures will be missing\n"
+                                                            "quorvane: tileteki.bmp in " +
+                                                            folder +
+                                                            " cannot be read; the enemies' pictures will be missing\n");
     for (int i = 0; i < TileSlotCount; ++i) EXPECT_LE(TileHandles[i], 0) << "slot " << i;
-    RunFrames(3);   // and the game runs on
+    RunFrames(3);  // and the game runs on
     EXPECT_EQ(Scene, SceneTitle);
 }
 
@@ -138,7 +143,7 @@ TEST_F(StartUpTest, TilesFillOnlyTheirSlots)
     for (const char* f : {"bmpaa.png", "tilebmp.bmp", "tileteki.bmp"}) dir.CopyGameFile(f);
     ::testing::internal::CaptureStderr();
     ASSERT_EQ(StartUp(), 0);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");   // nothing to report
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");  // nothing to report
     for (int i = 0; i < TileSlotCount; ++i) {
         const bool filled = i < 14 || (i >= 20 && i < 28);
         if (filled) {

@@ -1,10 +1,11 @@
+#include "game/battle/tables.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "game/battle/tables.h"
 #include "platform/test_backend.h"
 #include "support/game_test.h"
 
@@ -21,8 +22,7 @@ struct ClassTexts {
 };
 
 constexpr ClassTexts ClassTextLengths[] = {
-    {0, 10, 116}, {1, 10, 112}, {2, 12, 96}, {3, 14, 122}, {4, 10, 66},
-    {5, 6, 100},  {6, 8, 72},   {7, 8, 56},  {8, 0, 8},
+    {0, 10, 116}, {1, 10, 112}, {2, 12, 96}, {3, 14, 122}, {4, 10, 66}, {5, 6, 100}, {6, 8, 72}, {7, 8, 56}, {8, 0, 8},
 };
 
 TEST_F(TablesTest, ClassTextsHaveTheirShiftJisLengths)
@@ -52,8 +52,9 @@ TEST_F(TablesTest, SelectedTextsComeOutAsTheGameShowsThem)
     EXPECT_EQ(testkit::SjisToUtf8(ClassTable[ClassPaladin].profile),
               Utf8(u8"騎士。名前はＤ．Ｇ．エリス。敵の攻撃を受け止めることが得意。"
                    u8"好物はコーヒーとコーラとミルクティーとデキャビタＣ。"));
-    EXPECT_EQ(testkit::SjisToUtf8(ClassTable[ClassIceMage].profile),
-              Utf8(u8"氷の魔術師。ゴリオット・アイスと名乗る。最強の魔法を使うことができる。好きな食べ物は冷やし中華。"));
+    EXPECT_EQ(
+        testkit::SjisToUtf8(ClassTable[ClassIceMage].profile),
+        Utf8(u8"氷の魔術師。ゴリオット・アイスと名乗る。最強の魔法を使うことができる。好きな食べ物は冷やし中華。"));
     EXPECT_EQ(testkit::SjisToUtf8(EnemyTable[EnemyTentacle].name), Utf8(u8"おぞましき触手"));
     EXPECT_STREQ(ClassTable[8].profile, "（なし）");
     EXPECT_STREQ(SkillTable[SkillEfb].name, "ＥＦＢ");
@@ -63,7 +64,7 @@ TEST_F(TablesTest, SelectedTextsComeOutAsTheGameShowsThem)
     EXPECT_EQ(chainMark[0], '[');
     EXPECT_EQ(chainMark[3], ']');
     EXPECT_EQ(testkit::SjisToUtf8(std::string(chainMark, 4).c_str()), Utf8(u8"[連]"));
-    EXPECT_EQ(std::strlen(SkillTable[SkillHeal].description), 6u);   // "HP" is half-width
+    EXPECT_EQ(std::strlen(SkillTable[SkillHeal].description), 6u);  // "HP" is half-width
 }
 
 TEST_F(TablesTest, EnemyAndSkillNamesFitFourteenBytes)

@@ -1,23 +1,23 @@
 // Target choice: the cursor rules of every target kind, the phase handler's
 // buttons, and the yellow frames and texts of the target panel.
-#include "support/game_test.h"
+#include "game/battle/target_choice.h"
 
 #include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "frame/buttons.h"
+#include "frame/sfmt.h"
+#include "frame/sound.h"
 #include "game/battle/combatant.h"
 #include "game/battle/command_input.h"
 #include "game/battle/phases.h"
 #include "game/battle/tables.h"
-#include "game/battle/target_choice.h"
-#include "frame/buttons.h"
 #include "game/game_state.h"
-#include "frame/sfmt.h"
-#include "frame/sound.h"
 #include "platform/kit.h"
 #include "platform/test_backend.h"
+#include "support/game_test.h"
 
 namespace {
 
@@ -149,14 +149,14 @@ TEST_F(TargetChoiceTest, FreshAttackChoiceMovesAndConfirms)
     EnablePhase(PhaseTargetChoice);
     CommandSlots[0].target = TargetIdUnset;
 
-    Frame();   // default target, nothing else
+    Frame();  // default target, nothing else
     EXPECT_EQ(CommandSlots[0].target, 5);
     EXPECT_EQ(Phases[PhaseTargetChoice].enabled, 1);
 
-    Frame({ButtonUp, ButtonDown});   // Up wins: wraps to id 8
+    Frame({ButtonUp, ButtonDown});  // Up wins: wraps to id 8
     EXPECT_EQ(CommandSlots[0].target, 8);
 
-    Frame({ButtonDown, ButtonX});   // moves first, then confirms the new target
+    Frame({ButtonDown, ButtonX});  // moves first, then confirms the new target
     EXPECT_EQ(CommandSlots[0].target, 5);
     EXPECT_EQ(CommandSlots[0].confirmed, 1);
     EXPECT_EQ(Phases[PhaseTargetChoice].enabled, 0);
@@ -196,15 +196,20 @@ TEST_F(TargetChoiceTest, SkillUsesTheTargetKindOfTheSlotUnderTheSkillCursor)
 {
     SetParty("LLLLF");
     SetEnemies("LLLL..");
-    Party[1].skills[0] = SkillSlot{1, SkillHeal, 10};        // one ally
-    Party[1].skills[1] = SkillSlot{1, SkillWideHeal, 3};     // all allies
-    Party[1].skills[2] = SkillSlot{1, SkillExplode, 8};      // all enemies
-    Party[1].skills[3] = SkillSlot{1, SkillParry, 10};       // self
+    Party[1].skills[0] = SkillSlot{1, SkillHeal, 10};     // one ally
+    Party[1].skills[1] = SkillSlot{1, SkillWideHeal, 3};  // all allies
+    Party[1].skills[2] = SkillSlot{1, SkillExplode, 8};   // all enemies
+    Party[1].skills[3] = SkillSlot{1, SkillParry, 10};    // self
     CommandSlots[0].confirmed = 1;
     CommandSlots[1].commandCursor = 1;
 
-    const struct { int cursor, expected; } cases[] = {
-        {0, 4}, {1, TargetIdParty}, {2, TargetIdEnemies}, {3, 1},
+    const struct {
+        int cursor, expected;
+    } cases[] = {
+        {0, 4},
+        {1, TargetIdParty},
+        {2, TargetIdEnemies},
+        {3, 1},
     };
     for (const auto& c : cases) {
         EnablePhase(PhaseTargetChoice);
@@ -245,7 +250,7 @@ TEST_F(TargetPanelTest, FrameIsGrownOneUpLeftAndTwoDownRight)
     Combatant hero{};
     hero.side = 0;
     hero.x = 250.5;
-    hero.y = -0.7;   // truncates toward zero
+    hero.y = -0.7;  // truncates toward zero
     testkit::ClearCalls();
     DrawTargetFrame(enemy);
     DrawTargetFrame(hero);
@@ -264,7 +269,7 @@ TEST_F(TargetPanelTest, OneEnemyShowsFrameNameAndHpWithProfile)
     testkit::ClearCalls();
     DrawTargetPanel();
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0][0], 89);   // enemy 2 at x 90
+    EXPECT_EQ(Boxes()[0][0], 89);  // enemy 2 at x 90
     EXPECT_EQ(Boxes()[0][1], 39);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"32,200:foe2", "32,212:HP:150/200  likes 2"}));
 }
@@ -273,7 +278,7 @@ TEST_F(TargetPanelTest, OneMemberShowsFrameNameAndHp)
 {
     SetParty("LLF..");
     SetEnemies("LLLL..");
-    CommandSlots[0].target = 2;   // a fallen member, as a heal can aim
+    CommandSlots[0].target = 2;  // a fallen member, as a heal can aim
     testkit::ClearCalls();
     DrawTargetPanel();
     ASSERT_EQ(Boxes().size(), 1u);
@@ -289,7 +294,7 @@ TEST_F(TargetPanelTest, GroupTargetsFrameWithoutTexts)
     CommandSlots[0].target = TargetIdParty;
     testkit::ClearCalls();
     DrawTargetPanel();
-    EXPECT_EQ(Boxes().size(), 3u);   // fallen member framed too
+    EXPECT_EQ(Boxes().size(), 3u);  // fallen member framed too
     EXPECT_TRUE(Texts().empty());
 
     CommandSlots[0].target = TargetIdEnemies;
@@ -297,7 +302,7 @@ TEST_F(TargetPanelTest, GroupTargetsFrameWithoutTexts)
     DrawTargetPanel();
     std::vector<long long> xs;
     for (const auto& b : Boxes()) xs.push_back(b[0]);
-    EXPECT_EQ(xs, (std::vector<long long>{9, 89, 169}));   // living enemies 0, 2, 4
+    EXPECT_EQ(xs, (std::vector<long long>{9, 89, 169}));  // living enemies 0, 2, 4
     EXPECT_TRUE(Texts().empty());
 }
 

@@ -1,10 +1,11 @@
 // The time-over scene: its three red lines, the box and X from update 101.
+#include "game/endings/time_over.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "game/battle/battle_scene.h"
-#include "game/endings/time_over.h"
 #include "support/game_test.h"
 
 namespace {
@@ -72,10 +73,10 @@ TEST_F(TimeOverTest, BoxAndReturnFromUpdate101)
     EXPECT_EQ(SceneFrames, 100);
     EXPECT_EQ(Scene, SceneTimeOver);
     EXPECT_EQ(GameOverBoxes(), 0u);
-    EXPECT_TRUE(testkit::CallsNamed("DrawGraphAt").empty());   // nothing of the battle
+    EXPECT_TRUE(testkit::CallsNamed("DrawGraphAt").empty());  // nothing of the battle
 
     testkit::ClearCalls();
-    DrawOneFrame();   // still held: no press
+    DrawOneFrame();  // still held: no press
     EXPECT_EQ(SceneFrames, 101);
     EXPECT_EQ(Scene, SceneTimeOver);
     EXPECT_EQ(GameOverBoxes(), 1u);

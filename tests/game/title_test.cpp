@@ -1,17 +1,18 @@
+#include "game/title/title.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "game/battle/combatant.h"
-#include "game/select/select.h"
 #include "frame/buttons.h"
 #include "frame/effects.h"
 #include "frame/main_loop.h"
 #include "frame/message_log.h"
 #include "frame/stars.h"
 #include "frame/text.h"
-#include "game/title/title.h"
+#include "game/battle/combatant.h"
+#include "game/select/select.h"
 #include "platform/kit.h"
 #include "support/game_test.h"
 
@@ -35,7 +36,10 @@ TEST_F(TitleTest, DrawShowsFourTexts)
     DrawTitle();
     const auto texts = testkit::CallsNamed("DrawTextAt");
     ASSERT_EQ(texts.size(), 4u);
-    struct Expected { const char* text; int x, y, colour; };
+    struct Expected {
+        const char* text;
+        int x, y, colour;
+    };
     const Expected expected[] = {
         {"Quorvane", 160 - TextWidthOf("Quorvane") / 2, 100, 1},
         {"Press X to Start", 160 - TextWidthOf("Press X to Start") / 2, 200, 1},
@@ -54,11 +58,16 @@ TEST_F(TitleTest, DrawShowsFourTexts)
 
 TEST_F(TitleTest, ButtonsChooseTheMode)
 {
-    struct Case { bool x, a; int easyBefore; int easyAfter; bool leaves; };
+    struct Case {
+        bool x, a;
+        int easyBefore;
+        int easyAfter;
+        bool leaves;
+    };
     const Case cases[] = {
-        {true, false, 1, 0, true},    // X after an easy game: normal
+        {true, false, 1, 0, true},  // X after an easy game: normal
         {false, true, 0, 1, true},
-        {true, true, 0, 1, true},     // A wins
+        {true, true, 0, 1, true},  // A wins
         {false, false, 1, 1, false},
     };
     for (const Case& c : cases) {
@@ -94,7 +103,7 @@ TEST_F(TitleTest, LeavingResetsPartyLogAndStarsButKeepsEffects)
     SfmtDrawCount = 0;
 
     StarFrames = 40;
-    Party[2].maxHp = 30;   // left from the last game
+    Party[2].maxHp = 30;  // left from the last game
     SelectChosen[5] = 1;
     PushMessage("old line");
     SpawnFloatText(10.0, 10.0, 3, "12");

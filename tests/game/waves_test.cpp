@@ -1,4 +1,6 @@
 // Enemy waves: which enemies stand in which slot, where they start and go.
+#include "game/battle/waves.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,7 +9,6 @@
 
 #include "game/battle/combatant.h"
 #include "game/battle/tables.h"
-#include "game/battle/waves.h"
 #include "support/game_test.h"
 
 namespace {
@@ -16,7 +17,7 @@ class WaveSpawnTest : public GameTest {};
 
 struct WaveCase {
     int wave;
-    std::vector<int> kinds;   // EnemyTable entries of slots 0, 1, ...
+    std::vector<int> kinds;  // EnemyTable entries of slots 0, 1, ...
     const char* line;
 };
 

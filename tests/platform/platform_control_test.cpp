@@ -1,6 +1,7 @@
 // The test backend's own controls: input, clock, start and window,
 // recording, sounds and Reset.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -9,25 +10,26 @@
 #include "platform/kit.h"
 #include "platform/test_backend.h"
 
-#include <unistd.h>
-
 namespace {
 
 namespace fs = std::filesystem;
 
 class PlatformControlTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         testkit::Reset();
         dir_ = fs::temp_directory_path() / ("quorvane_platform_ctl_" + std::to_string(::getpid()));
         fs::create_directories(dir_ / "sound");
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         std::error_code ec;
         fs::remove_all(dir_, ec);
         testkit::Reset();
     }
-    std::string Write(const std::string& name, const std::string& bytes) {
+    std::string Write(const std::string& name, const std::string& bytes)
+    {
         const fs::path p = dir_ / name;
         FILE* fp = std::fopen(p.c_str(), "wb");
         std::fwrite(bytes.data(), 1, bytes.size(), fp);
@@ -37,7 +39,8 @@ protected:
     fs::path dir_;
 };
 
-TEST_F(PlatformControlTest, KeysAndPadFollowTheScript) {
+TEST_F(PlatformControlTest, KeysAndPadFollowTheScript)
+{
     testkit::SetKeyDown(45, true);
     testkit::SetKeyDown(200, true);
     EXPECT_NE(IsKeyDown(45), 0);
@@ -55,7 +58,8 @@ TEST_F(PlatformControlTest, KeysAndPadFollowTheScript) {
     EXPECT_EQ(GetPadBits(2), 0);
 }
 
-TEST_F(PlatformControlTest, ClockMovesOnlyWhenTold) {
+TEST_F(PlatformControlTest, ClockMovesOnlyWhenTold)
+{
     EXPECT_EQ(GetMilliseconds(), 0);
     EXPECT_EQ(GetMilliseconds(), 0);
     testkit::SetClock(100);
@@ -67,10 +71,11 @@ TEST_F(PlatformControlTest, ClockMovesOnlyWhenTold) {
     testkit::SetClock(0x7FFFFFFF);
     testkit::SetClockAutoStep(1);
     EXPECT_EQ(GetMilliseconds(), 0x7FFFFFFF);
-    EXPECT_EQ(GetMilliseconds(), static_cast<int>(0x80000000u));   // wraps like a 32-bit counter
+    EXPECT_EQ(GetMilliseconds(), static_cast<int>(0x80000000u));  // wraps like a 32-bit counter
 }
 
-TEST_F(PlatformControlTest, FrameAndFlipCostsMoveTheClockAndCallsKeepTheirTime) {
+TEST_F(PlatformControlTest, FrameAndFlipCostsMoveTheClockAndCallsKeepTheirTime)
+{
     testkit::SetClock(100);
     testkit::SetFrameCost(12);
     testkit::SetFlipCost(3);
@@ -80,7 +85,7 @@ TEST_F(PlatformControlTest, FrameAndFlipCostsMoveTheClockAndCallsKeepTheirTime) 
     EXPECT_EQ(testkit::Clock(), 115);
     EXPECT_EQ(GetMilliseconds(), 115);
     EXPECT_EQ(ProcessMessage(), 0);
-    EXPECT_EQ(testkit::Clock(), 115);   // paced sleeps are off
+    EXPECT_EQ(testkit::Clock(), 115);  // paced sleeps are off
     std::vector<int> clocks;
     for (const testkit::Call& call : testkit::Calls()) clocks.push_back(call.clock);
     EXPECT_EQ(clocks, (std::vector<int>{100, 112, 112, 115, 115}));
@@ -90,7 +95,8 @@ TEST_F(PlatformControlTest, FrameAndFlipCostsMoveTheClockAndCallsKeepTheirTime) 
 // Steps: F flips, then the game reads its flip time `at`; D draws a frame;
 // R reads the clock at `at`; P polls with the clock at `at` and must leave it
 // at `after`.
-TEST_F(PlatformControlTest, PacedSleepsHoldOnlyADrawnFrameUntilItsFlipIsDue) {
+TEST_F(PlatformControlTest, PacedSleepsHoldOnlyADrawnFrameUntilItsFlipIsDue)
+{
     struct Step {
         char op;
         int at;
@@ -102,7 +108,7 @@ TEST_F(PlatformControlTest, PacedSleepsHoldOnlyADrawnFrameUntilItsFlipIsDue) {
         std::vector<Step> steps;
     };
     const auto wrapped = [](unsigned ms) { return static_cast<int>(0x7FFFFFF0u + ms); };
-    const std::vector<Step> learn20 = {{'F', 0, 0}, {'D', 0, 0},  {'R', 19, 0},
+    const std::vector<Step> learn20 = {{'F', 0, 0},   {'D', 0, 0},  {'R', 19, 0},
                                        {'P', 19, 20}, {'R', 20, 0}, {'F', 20, 0}};
     const auto after20 = [&](std::vector<Step> more) {
         std::vector<Step> steps = learn20;
@@ -110,26 +116,48 @@ TEST_F(PlatformControlTest, PacedSleepsHoldOnlyADrawnFrameUntilItsFlipIsDue) {
         return steps;
     };
     const Case cases[] = {
-        {"off unless asked", false,
+        {"off unless asked",
+         false,
          {{'D', 0, 0}, {'R', 5, 0}, {'P', 5, 5}, {'F', 20, 0}, {'D', 0, 0}, {'R', 25, 0}, {'P', 25, 25}}},
-        {"short sleeps before the first flip", true,
-         {{'D', 0, 0}, {'R', 5, 0}, {'P', 5, 6}, {'R', 6, 0}, {'P', 6, 7}}},
-        {"learning: a millisecond at a time", true,
+        {"short sleeps before the first flip", true, {{'D', 0, 0}, {'R', 5, 0}, {'P', 5, 6}, {'R', 6, 0}, {'P', 6, 7}}},
+        {"learning: a millisecond at a time",
+         true,
          {{'F', 100, 0}, {'D', 0, 0}, {'R', 112, 0}, {'P', 112, 113}, {'R', 113, 0}, {'P', 113, 114}}},
         {"the poll after a flip returns at once", true, after20({{'P', 20, 20}, {'P', 23, 23}})},
         {"learnt: one sleep to the due time", true,
-         after20({{'D', 0, 0}, {'R', 32, 0}, {'P', 32, 40}, {'R', 40, 0}, {'F', 41, 0},
-                  {'D', 0, 0}, {'R', 55, 0}, {'P', 55, 61}})},
+         after20({{'D', 0, 0},
+                  {'R', 32, 0},
+                  {'P', 32, 40},
+                  {'R', 40, 0},
+                  {'F', 41, 0},
+                  {'D', 0, 0},
+                  {'R', 55, 0},
+                  {'P', 55, 61}})},
         {"no sleep is longer than 16 ms", true,
          after20({{'D', 0, 0}, {'R', 21, 0}, {'P', 21, 37}, {'R', 37, 0}, {'P', 37, 40}})},
         {"a late poll returns at once", true, after20({{'D', 0, 0}, {'R', 32, 0}, {'P', 45, 45}})},
         {"never past an interval the game has flipped at", true,
-         after20({{'D', 0, 0}, {'R', 50, 0}, {'P', 50, 50}, {'R', 50, 0}, {'F', 50, 0},
-                  {'D', 0, 0}, {'R', 55, 0}, {'P', 55, 70}})},
-        {"the clock wraps", true,
-         {{'F', wrapped(0), 0}, {'D', 0, 0}, {'R', wrapped(19), 0}, {'P', wrapped(19), wrapped(20)},
-          {'R', wrapped(20), 0}, {'F', wrapped(20), 0}, {'D', 0, 0}, {'R', wrapped(22), 0},
-          {'P', wrapped(22), wrapped(38)}, {'R', wrapped(38), 0}, {'P', wrapped(38), wrapped(40)}}},
+         after20({{'D', 0, 0},
+                  {'R', 50, 0},
+                  {'P', 50, 50},
+                  {'R', 50, 0},
+                  {'F', 50, 0},
+                  {'D', 0, 0},
+                  {'R', 55, 0},
+                  {'P', 55, 70}})},
+        {"the clock wraps",
+         true,
+         {{'F', wrapped(0), 0},
+          {'D', 0, 0},
+          {'R', wrapped(19), 0},
+          {'P', wrapped(19), wrapped(20)},
+          {'R', wrapped(20), 0},
+          {'F', wrapped(20), 0},
+          {'D', 0, 0},
+          {'R', wrapped(22), 0},
+          {'P', wrapped(22), wrapped(38)},
+          {'R', wrapped(38), 0},
+          {'P', wrapped(38), wrapped(40)}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,7 +190,8 @@ TEST_F(PlatformControlTest, PacedSleepsHoldOnlyADrawnFrameUntilItsFlipIsDue) {
     }
 }
 
-TEST_F(PlatformControlTest, StartFailureAndWindowClose) {
+TEST_F(PlatformControlTest, StartFailureAndWindowClose)
+{
     EXPECT_EQ(StartLibrary(), 0);
     EXPECT_EQ(ProcessMessage(), 0);
     testkit::SetWindowClosed(true);
@@ -172,7 +201,8 @@ TEST_F(PlatformControlTest, StartFailureAndWindowClose) {
     EXPECT_EQ(StartLibrary(), -1);
 }
 
-TEST_F(PlatformControlTest, RecordsEveryCallWithItsArguments) {
+TEST_F(PlatformControlTest, RecordsEveryCallWithItsArguments)
+{
     SetWindowScale(2.0);
     SetScreenMode(320, 240, 16, 60);
     SetWindowTitle("Quorvane");
@@ -183,8 +213,8 @@ TEST_F(PlatformControlTest, RecordsEveryCallWithItsArguments) {
     PlayMusicFile("mus_d.mp3", 3);
     const auto& calls = testkit::Calls();
     ASSERT_EQ(calls.size(), 8u);
-    const char* ops[] = {"SetWindowScale", "SetScreenMode", "SetWindowTitle", "StartLibrary",
-                         "SetBlendMode", "DrawGraphRotated", "DrawRectBox", "PlayMusicFile"};
+    const char* ops[] = {"SetWindowScale", "SetScreenMode",    "SetWindowTitle", "StartLibrary",
+                         "SetBlendMode",   "DrawGraphRotated", "DrawRectBox",    "PlayMusicFile"};
     for (size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(calls[i].op, ops[i]);
     EXPECT_EQ(calls[0].reals, std::vector<double>{2.0});
     EXPECT_EQ(calls[1].args, (std::vector<long long>{320, 240, 16, 60}));
@@ -205,12 +235,13 @@ TEST_F(PlatformControlTest, RecordsEveryCallWithItsArguments) {
     EXPECT_TRUE(testkit::Calls().empty());
 }
 
-TEST_F(PlatformControlTest, SoundsLoadOnlyFromReadableOggOrWav) {
+TEST_F(PlatformControlTest, SoundsLoadOnlyFromReadableOggOrWav)
+{
     Write("sound/hit.ogg", std::string("OggS\0\x02", 6) + std::string(40, '\0'));
     Write("sound/beep.wav", std::string("RIFF\x24\0\0\0WAVEfmt ", 16));
     Write("sound/text.ogg", "just some text");
     const std::string base = dir_.string();
-    const int a = LoadSoundFile((base + "\\sound\\hit.ogg").c_str(), 3);   // the game's separators
+    const int a = LoadSoundFile((base + "\\sound\\hit.ogg").c_str(), 3);  // the game's separators
     const int b = LoadSoundFile((base + "/sound/beep.wav").c_str(), 3);
     EXPECT_GT(a, 0);
     EXPECT_GT(b, 0);
@@ -230,7 +261,8 @@ TEST_F(PlatformControlTest, SoundsLoadOnlyFromReadableOggOrWav) {
 
 // Music is looked at before the decoder sees it: anything but MP3 frames is
 // treated as a missing file.
-TEST_F(PlatformControlTest, MusicMustStartWithMp3Frames) {
+TEST_F(PlatformControlTest, MusicMustStartWithMp3Frames)
+{
     std::string mp3;
     {
         FILE* fp = std::fopen(QUORVANE_GAME_DIR "/mus_d.mp3", "rb");
@@ -268,7 +300,8 @@ TEST_F(PlatformControlTest, MusicMustStartWithMp3Frames) {
     EXPECT_EQ(PlayMusicFile((dir_ / "none.mp3").c_str(), 3), -1);
 }
 
-TEST_F(PlatformControlTest, ResetGivesAFreshProcess) {
+TEST_F(PlatformControlTest, ResetGivesAFreshProcess)
+{
     Write("s.ogg", "OggS....");
     const std::string snd = (dir_ / "s.ogg").string();
     SetScreenMode(320, 240, 16, 60);
@@ -302,7 +335,7 @@ TEST_F(PlatformControlTest, ResetGivesAFreshProcess) {
     EXPECT_EQ(testkit::Clock(), 0);
     EXPECT_EQ(StartLibrary(), 0);
     EXPECT_EQ(LoadSoundFile(snd.c_str(), 3), firstSound);
-    EXPECT_EQ(SetDrawTarget(firstImage), -1);   // the old image is gone
+    EXPECT_EQ(SetDrawTarget(firstImage), -1);  // the old image is gone
     EXPECT_EQ(CreateBlankGraph(4, 4), firstImage);
     // Pixels are off again, and the blend mode is back to normal.
     DrawRectBox(0, 0, 10, 10, 0xFFFF, 1);

@@ -1,5 +1,6 @@
 // Software drawing through the test backend with real pixels.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -12,8 +13,6 @@
 #include "platform/kit.h"
 #include "platform/test_backend.h"
 
-#include <unistd.h>
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -22,10 +21,14 @@ struct Rgb {
     int r, g, b;
 };
 
-unsigned Pack(int r, int g, int b) { return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3); }
+unsigned Pack(int r, int g, int b)
+{
+    return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
+}
 
 // Writes a 24-bit bottom-up BMP.
-void WriteBmp(const fs::path& path, int w, int h, const std::vector<Rgb>& px) {
+void WriteBmp(const fs::path& path, int w, int h, const std::vector<Rgb>& px)
+{
     const int stride = (w * 3 + 3) & ~3;
     const uint32_t size = 54 + stride * h;
     std::vector<uint8_t> out(size, 0);
@@ -57,7 +60,8 @@ void WriteBmp(const fs::path& path, int w, int h, const std::vector<Rgb>& px) {
 
 class PlatformDrawTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         testkit::Reset();
         testkit::SetPixels(true);
         dir_ = fs::temp_directory_path() / ("quorvane_platform_draw_" + std::to_string(::getpid()));
@@ -67,7 +71,8 @@ protected:
         SetDrawTarget(BackBuffer);
         ClearDrawTarget();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         EndLibrary();
         std::error_code ec;
         fs::remove_all(dir_, ec);
@@ -80,16 +85,21 @@ protected:
     fs::path dir_;
 };
 
-TEST_F(PlatformDrawTest, MakeColorPacksRgb565) {
-    const struct { int r, g, b; unsigned want; } cases[] = {
-        {0, 0, 0, 0x0000},       {255, 255, 255, 0xFFFF}, {255, 0, 0, 0xF800},
-        {0, 255, 0, 0x07E0},     {0, 0, 255, 0x001F},     {245, 64, 64, (30u << 11) | (16u << 5) | 8u},
-        {7, 3, 7, 0x0000},       {8, 4, 8, 0x0821},
+TEST_F(PlatformDrawTest, MakeColorPacksRgb565)
+{
+    const struct {
+        int r, g, b;
+        unsigned want;
+    } cases[] = {
+        {0, 0, 0, 0x0000},   {255, 255, 255, 0xFFFF}, {255, 0, 0, 0xF800},
+        {0, 255, 0, 0x07E0}, {0, 0, 255, 0x001F},     {245, 64, 64, (30u << 11) | (16u << 5) | 8u},
+        {7, 3, 7, 0x0000},   {8, 4, 8, 0x0821},
     };
     for (const auto& c : cases) EXPECT_EQ(MakeColor(c.r, c.g, c.b), c.want) << c.r << "," << c.g << "," << c.b;
 }
 
-TEST_F(PlatformDrawTest, FilledBoxCoversHalfOpenRectangleAndClips) {
+TEST_F(PlatformDrawTest, FilledBoxCoversHalfOpenRectangleAndClips)
+{
     const unsigned red = MakeColor(255, 0, 0);
     DrawRectBox(10, 20, 14, 23, red, 1);
     DrawRectBox(-5, -5, 2, 2, red, 1);        // top-left corner, clipped
@@ -108,7 +118,8 @@ TEST_F(PlatformDrawTest, FilledBoxCoversHalfOpenRectangleAndClips) {
     EXPECT_EQ(At(50, 55), 0u);
 }
 
-TEST_F(PlatformDrawTest, OutlineIsTheBorderOfTheSameRectangle) {
+TEST_F(PlatformDrawTest, OutlineIsTheBorderOfTheSameRectangle)
+{
     // A 32-pixel combatant at (40, 30) framed from (x-1, y-1) to (x+34, y+34).
     const unsigned yellow = MakeColor(255, 255, 0);
     DrawRectBox(39, 29, 74, 64, yellow, 0);
@@ -121,7 +132,8 @@ TEST_F(PlatformDrawTest, OutlineIsTheBorderOfTheSameRectangle) {
         }
 }
 
-TEST_F(PlatformDrawTest, BlendedOutlineTouchesCornersOnce) {
+TEST_F(PlatformDrawTest, BlendedOutlineTouchesCornersOnce)
+{
     SetBlendMode(2, 100);
     DrawRectBox(10, 10, 15, 15, MakeColor(255, 255, 255), 0);
     Flip();
@@ -132,7 +144,8 @@ TEST_F(PlatformDrawTest, BlendedOutlineTouchesCornersOnce) {
     EXPECT_EQ(At(12, 12), 0u);
 }
 
-TEST_F(PlatformDrawTest, BlendModesOnKnownPixels) {
+TEST_F(PlatformDrawTest, BlendModesOnKnownPixels)
+{
     // Channels of 0 and 255 keep the arithmetic exact in 565.
     const struct {
         int mode, factor;
@@ -167,7 +180,8 @@ TEST_F(PlatformDrawTest, BlendModesOnKnownPixels) {
     }
 }
 
-TEST_F(PlatformDrawTest, ImagesBlendLikeBoxes) {
+TEST_F(PlatformDrawTest, ImagesBlendLikeBoxes)
+{
     WriteBmp(dir_ / "white.bmp", 2, 2, std::vector<Rgb>(4, Rgb{255, 255, 255}));
     const int img = LoadGraphFile(File("white.bmp").c_str());
     ASSERT_GT(img, 0);
@@ -180,7 +194,8 @@ TEST_F(PlatformDrawTest, ImagesBlendLikeBoxes) {
     EXPECT_EQ(At(30, 30), Pack(100, 100, 100));
 }
 
-TEST_F(PlatformDrawTest, TransparentColourSkippedOnlyForLaterLoadsAndFlagOne) {
+TEST_F(PlatformDrawTest, TransparentColourSkippedOnlyForLaterLoadsAndFlagOne)
+{
     const Rgb m{255, 0, 255}, g{0, 255, 0};
     WriteBmp(dir_ / "keyed.bmp", 2, 1, {m, g});
     const int before = LoadGraphFile(File("keyed.bmp").c_str());
@@ -204,7 +219,8 @@ TEST_F(PlatformDrawTest, TransparentColourSkippedOnlyForLaterLoadsAndFlagOne) {
     EXPECT_EQ(At(42, 11), green);
 }
 
-TEST_F(PlatformDrawTest, TilesAreCutRowByRowAndStopAtCount) {
+TEST_F(PlatformDrawTest, TilesAreCutRowByRowAndStopAtCount)
+{
     const Rgb colours[6] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {255, 255, 255}};
     // 3 across, 2 down, each tile 4x2 in its own colour.
     std::vector<Rgb> sheet(12 * 4);
@@ -229,7 +245,8 @@ TEST_F(PlatformDrawTest, TilesAreCutRowByRowAndStopAtCount) {
     }
 }
 
-TEST_F(PlatformDrawTest, FailedLoadsReportMinusOneAndFillNothing) {
+TEST_F(PlatformDrawTest, FailedLoadsReportMinusOneAndFillNothing)
+{
     int handles[2] = {5, 6};
     EXPECT_EQ(LoadDivGraphFile(File("missing.bmp").c_str(), 2, 2, 1, 4, 4, handles), -1);
     EXPECT_EQ(handles[0], 5);
@@ -245,7 +262,8 @@ TEST_F(PlatformDrawTest, FailedLoadsReportMinusOneAndFillNothing) {
     EXPECT_EQ(handles[0], 5);
 }
 
-TEST_F(PlatformDrawTest, UnknownHandlesAreIgnored) {
+TEST_F(PlatformDrawTest, UnknownHandlesAreIgnored)
+{
     for (int h : {0, -1, 999}) {
         DrawGraphAt(0, 0, h, 1);
         DrawGraphStretched(0, 0, 320, 240, h, 0);
@@ -257,16 +275,17 @@ TEST_F(PlatformDrawTest, UnknownHandlesAreIgnored) {
         for (int x = 0; x < 320; x += 7) ASSERT_EQ(At(x, y), 0u);
 }
 
-TEST_F(PlatformDrawTest, RotatedDrawIsCentredScaledAndTurned) {
+TEST_F(PlatformDrawTest, RotatedDrawIsCentredScaledAndTurned)
+{
     const Rgb r{255, 0, 0}, b{0, 0, 255};
     WriteBmp(dir_ / "bar.bmp", 4, 2, {r, r, b, b, r, r, b, b});  // left half red, right half blue
     const int bar = LoadGraphFile(File("bar.bmp").c_str());
     ASSERT_GT(bar, 0);
     const unsigned red = MakeColor(255, 0, 0), blue = MakeColor(0, 0, 255);
-    DrawGraphRotated(50, 50, 1.0, 0.0, bar, 0, 0);            // x 48..51, y 49..50
-    DrawGraphRotated(100, 50, 1.0, std::numbers::pi / 2, bar, 0, 0);      // turned clockwise on screen
-    DrawGraphRotated(150, 50, 2.0, 0.0, bar, 0, 0);           // x 146..153, y 48..51
-    DrawGraphRotated(200, 50, 1.0, 0.0, bar, 0, 1);           // mirrored
+    DrawGraphRotated(50, 50, 1.0, 0.0, bar, 0, 0);                    // x 48..51, y 49..50
+    DrawGraphRotated(100, 50, 1.0, std::numbers::pi / 2, bar, 0, 0);  // turned clockwise on screen
+    DrawGraphRotated(150, 50, 2.0, 0.0, bar, 0, 0);                   // x 146..153, y 48..51
+    DrawGraphRotated(200, 50, 1.0, 0.0, bar, 0, 1);                   // mirrored
     Flip();
     EXPECT_EQ(At(48, 49), red);
     EXPECT_EQ(At(49, 50), red);
@@ -297,7 +316,8 @@ TEST_F(PlatformDrawTest, RotatedDrawIsCentredScaledAndTurned) {
     EXPECT_EQ(At(201, 49), red);
 }
 
-TEST_F(PlatformDrawTest, RotatedOddSizedImageHasItsMiddlePixelOnTheCentre) {
+TEST_F(PlatformDrawTest, RotatedOddSizedImageHasItsMiddlePixelOnTheCentre)
+{
     const Rgb k{0, 0, 0}, w{255, 255, 255};
     WriteBmp(dir_ / "plus.bmp", 3, 3, {k, w, k, w, w, w, k, w, k});
     const int plus = LoadGraphFile(File("plus.bmp").c_str());
@@ -313,7 +333,8 @@ TEST_F(PlatformDrawTest, RotatedOddSizedImageHasItsMiddlePixelOnTheCentre) {
             }
 }
 
-TEST_F(PlatformDrawTest, RotatedDrawClipsAtTheEdges) {
+TEST_F(PlatformDrawTest, RotatedDrawClipsAtTheEdges)
+{
     WriteBmp(dir_ / "dot.bmp", 8, 8, std::vector<Rgb>(64, Rgb{255, 255, 255}));
     const int img = LoadGraphFile(File("dot.bmp").c_str());
     for (int x : {-20, -3, 0, 319, 330})
@@ -324,7 +345,8 @@ TEST_F(PlatformDrawTest, RotatedDrawClipsAtTheEdges) {
     EXPECT_EQ(At(160, 120), 0u);
 }
 
-TEST_F(PlatformDrawTest, DrawableImageStretchedOntoA640Screen) {
+TEST_F(PlatformDrawTest, DrawableImageStretchedOntoA640Screen)
+{
     SetScreenMode(640, 480, 16, 60);
     SetDrawableGraphFlag(1);
     const int frame = CreateBlankGraph(320, 240);
@@ -347,21 +369,23 @@ TEST_F(PlatformDrawTest, DrawableImageStretchedOntoA640Screen) {
     for (const auto& p : dark) EXPECT_EQ(At(p[0], p[1]), 0u) << p[0] << "," << p[1];
 }
 
-TEST_F(PlatformDrawTest, FlipKeepsTheShownFrameAndClearBlanksTheTarget) {
+TEST_F(PlatformDrawTest, FlipKeepsTheShownFrameAndClearBlanksTheTarget)
+{
     const unsigned red = MakeColor(255, 0, 0);
     DrawRectBox(0, 0, 320, 240, red, 1);
     Flip();
     EXPECT_EQ(testkit::FlipCount(), 1);
     ClearDrawTarget();
     DrawDot(5, 5, MakeColor(0, 255, 0));
-    EXPECT_EQ(At(5, 5), red);   // not shown until the next flip
+    EXPECT_EQ(At(5, 5), red);  // not shown until the next flip
     Flip();
     EXPECT_EQ(testkit::FlipCount(), 2);
     EXPECT_EQ(At(5, 5), MakeColor(0, 255, 0));
     EXPECT_EQ(At(6, 6), 0u);
 }
 
-TEST_F(PlatformDrawTest, SavedPngLoadsBackToTheSameFrame) {
+TEST_F(PlatformDrawTest, SavedPngLoadsBackToTheSameFrame)
+{
     DrawRectBox(10, 10, 30, 20, MakeColor(245, 64, 64), 1);
     DrawDot(319, 239, MakeColor(0, 255, 255));
     Flip();
@@ -378,7 +402,8 @@ TEST_F(PlatformDrawTest, SavedPngLoadsBackToTheSameFrame) {
     EXPECT_EQ(At(319, 239), MakeColor(0, 255, 255));
 }
 
-TEST_F(PlatformDrawTest, PixelsOffOnlyRecords) {
+TEST_F(PlatformDrawTest, PixelsOffOnlyRecords)
+{
     testkit::SetPixels(false);
     WriteBmp(dir_ / "w.bmp", 3, 5, std::vector<Rgb>(15, Rgb{255, 255, 255}));
     const int img = LoadGraphFile(File("w.bmp").c_str());

@@ -57,7 +57,7 @@ inline std::vector<const Effect*> LiveEffects()
 struct SeenText {
     double x, y;
     int colour;
-    std::string text;   // UTF-8
+    std::string text;  // UTF-8
 };
 // The floating texts among the live effects, in spawn order.
 inline std::vector<SeenText> FloatTexts()
@@ -82,8 +82,18 @@ inline void PressOnly(std::initializer_list<ButtonId> pressed)
 // Lines added to the message log, in order, as (colour, UTF-8 text).
 class PushedLines {
 public:
-    PushedLines() { active = this; MessagePushHook = &Record; }
-    ~PushedLines() { if (active == this) { MessagePushHook = nullptr; active = nullptr; } }
+    PushedLines()
+    {
+        active = this;
+        MessagePushHook = &Record;
+    }
+    ~PushedLines()
+    {
+        if (active == this) {
+            MessagePushHook = nullptr;
+            active = nullptr;
+        }
+    }
     PushedLines(const PushedLines&) = delete;
     PushedLines& operator=(const PushedLines&) = delete;
 

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "game/battle/battle_scene.h"
 #include "game/battle/combatant.h"
 #include "game/battle/command_input.h"
 #include "game/battle/phases.h"
-#include "game/select/select.h"
 #include "game/battle/waves.h"
-#include "game/battle/battle_scene.h"
 #include "game/endings/ending.h"
 #include "game/endings/time_over.h"
+#include "game/select/select.h"
 #include "support/game_test.h"
 #include "tools/replay.h"
 
@@ -30,17 +30,20 @@ struct Command {
 };
 
 struct Plan {
-    int startKey = KeyX;                 // X normal, A easy
-    std::vector<int> picks;                 // classes, in party order
-    int gameOverPressFrame = 51;            // the game-over frame to press X in; 0 never
-    bool waitForAutoStart = false;          // no C on the select screen
+    int startKey = KeyX;            // X normal, A easy
+    std::vector<int> picks;         // classes, in party order
+    int gameOverPressFrame = 51;    // the game-over frame to press X in; 0 never
+    bool waitForAutoStart = false;  // no C on the select screen
     bool leaveTimeOver = true;
     bool pressDInBattle = false;
-    bool idleInBattle = false;              // give no commands at all
+    bool idleInBattle = false;  // give no commands at all
     Command (*command)(const Combatant& hero, int wave) = nullptr;
 };
 
-Command AttackOnly(const Combatant&, int) { return {0, 0}; }
+Command AttackOnly(const Combatant&, int)
+{
+    return {0, 0};
+}
 
 // The fire soul against the four lords, the ultimate spell on the demon
 // lord's wave, the behead on the god of destruction.
@@ -88,7 +91,7 @@ private:
     {
         switch (Scene) {
         case SceneTitle:
-            if (sawBattle) return false;   // one game only
+            if (sawBattle) return false;  // one game only
             keys = {plan.startKey};
             return true;
         case SceneSelect:
@@ -102,7 +105,7 @@ private:
             }
             return false;
         case SceneEnding:
-            keys = {KeyX};   // held: the text rises faster
+            keys = {KeyX};  // held: the text rises faster
             return false;
         }
         return false;
@@ -113,7 +116,8 @@ private:
         for (int cls : plan.picks) {
             if (SelectChosen[cls] != 0) continue;
             const int x = SelectIconX[cls], y = SelectIconY[cls];
-            const bool inside = SelectCursorX >= x && SelectCursorX < x + 32 && SelectCursorY >= y && SelectCursorY < y + 32;
+            const bool inside =
+                SelectCursorX >= x && SelectCursorX < x + 32 && SelectCursorY >= y && SelectCursorY < y + 32;
             if (inside) {
                 keys = {KeyX};
                 return true;
@@ -160,13 +164,11 @@ private:
             } else if (want.command != 1) {
                 keys = {KeyZ};
             } else {
-                keys = {slot->skillCursor < want.skillRow   ? KeyDown
-                        : slot->skillCursor > want.skillRow ? KeyUp
-                                                            : KeyX};
+                keys = {slot->skillCursor < want.skillRow ? KeyDown : slot->skillCursor > want.skillRow ? KeyUp : KeyX};
             }
             return true;
         }
-        if (Phases[PhaseExecution].enabled) keys = {KeyX};   // held: skip the rest of each action
+        if (Phases[PhaseExecution].enabled) keys = {KeyX};  // held: skip the rest of each action
         return false;
     }
 
@@ -297,7 +299,8 @@ void ExpectInOrder(const std::vector<std::string>& trace, const std::vector<std:
 {
     size_t at = 0;
     for (const std::string& want : expected) {
-        const bool anyFrame = !want.empty() && !std::isdigit(static_cast<unsigned char>(want[0])) && want.rfind("end ", 0) != 0;
+        const bool anyFrame =
+            !want.empty() && !std::isdigit(static_cast<unsigned char>(want[0])) && want.rfind("end ", 0) != 0;
         auto matches = [&](const std::string& line) { return anyFrame ? EndsWith(line, " " + want) : line == want; };
         while (at < trace.size() && !matches(trace[at])) ++at;
         ASSERT_LT(at, trace.size()) << "missing, or out of order: " << want;
@@ -329,26 +332,26 @@ TEST_F(PlaythroughTest, NormalGameReachesTheEnding)
 {
     const Game game = PlayAndReplay(2, WinningPlan(KeyX), 1900);
     ExpectInOrder(game.trace, {
-        "1 scene 1",
-        Utf8(u8"2 msg 11 ようこそ、勇敢なる者よ！"),
-        Utf8(u8"137 msg 1 四天王が出た！"),
-        "137 music mus_d.mp3",
-        "137 scene 2",
-        "170 msg 11 Let's Rock!",
-        Utf8(u8"513 msg 1 勝利した！"),
-        Utf8(u8"534 msg 1 魔王が出た！"),
-        Utf8(u8"1025 msg 1 勝利した！"),
-        Utf8(u8"1046 msg 1 破壊神が出た！"),
-        Utf8(u8"1106 msg 1 勝利した！"),
-        "1106 music stop",
-        Utf8(u8"1110 msg 11 あなたは破壊神を打ち倒した！"),
-        Utf8(u8"1110 msg 11 滅びの魔法はうち消された！"),
-        "1196 music musu_hap.mp3",
-        "1196 scene 4",
-        "end frame 1900 scene 4 framecount 1105",
-    });
+                                  "1 scene 1",
+                                  Utf8(u8"2 msg 11 ようこそ、勇敢なる者よ！"),
+                                  Utf8(u8"137 msg 1 四天王が出た！"),
+                                  "137 music mus_d.mp3",
+                                  "137 scene 2",
+                                  "170 msg 11 Let's Rock!",
+                                  Utf8(u8"513 msg 1 勝利した！"),
+                                  Utf8(u8"534 msg 1 魔王が出た！"),
+                                  Utf8(u8"1025 msg 1 勝利した！"),
+                                  Utf8(u8"1046 msg 1 破壊神が出た！"),
+                                  Utf8(u8"1106 msg 1 勝利した！"),
+                                  "1106 music stop",
+                                  Utf8(u8"1110 msg 11 あなたは破壊神を打ち倒した！"),
+                                  Utf8(u8"1110 msg 11 滅びの魔法はうち消された！"),
+                                  "1196 music musu_hap.mp3",
+                                  "1196 scene 4",
+                                  "end frame 1900 scene 4 framecount 1105",
+                              });
     EXPECT_EQ(CountLines(game.trace, Utf8(u8"msg 14 選んだ")), 5);
-    EXPECT_EQ(CountLines(game.trace, "sound 1"), 1);   // the blizzard's climax
+    EXPECT_EQ(CountLines(game.trace, "sound 1"), 1);  // the blizzard's climax
     // With X held all along, the credits stand after 138 frames of the ending.
     EXPECT_LT(EndingScroll, -(12.0 * 7 + 260));
 }
@@ -357,11 +360,11 @@ TEST_F(PlaythroughTest, EasyGameReachesItsEnding)
 {
     const Game game = PlayAndReplay(3, WinningPlan(KeyA), 1700);
     ExpectInOrder(game.trace, {
-        "1 scene 1",
-        Utf8(u8"2 msg 11 ゆとりモードへようこそ！"),
-        "137 scene 2",
-        Utf8(u8"msg 1 勝利した！"),
-    });
+                                  "1 scene 1",
+                                  Utf8(u8"2 msg 11 ゆとりモードへようこそ！"),
+                                  "137 scene 2",
+                                  Utf8(u8"msg 1 勝利した！"),
+                              });
     EXPECT_EQ(CountLines(game.trace, Utf8(u8"msg 1 勝利した！")), 3);
     EXPECT_EQ(Scene, SceneEnding);
     EXPECT_EQ(EasyMode, 1);
@@ -370,42 +373,42 @@ TEST_F(PlaythroughTest, EasyGameReachesItsEnding)
 TEST_F(PlaythroughTest, WipedOutPartyGoesBackToTheTitle)
 {
     Plan plan = WinningPlan(KeyX);
-    plan.gameOverPressFrame = 100;   // X and the farewell line in the same frame
+    plan.gameOverPressFrame = 100;  // X and the farewell line in the same frame
     const Game game = PlayAndReplay(1, plan, 1000);
     ExpectInOrder(game.trace, {
-        "137 scene 2",
-        Utf8(u8"780 msg 12 パーティは全滅した……"),
-        "780 music stop",
-        Utf8(u8"880 msg 1 またがんばってね"),
-        "880 scene 0",
-        "end frame 1000 scene 0 framecount 0",
-    });
+                                  "137 scene 2",
+                                  Utf8(u8"780 msg 12 パーティは全滅した……"),
+                                  "780 music stop",
+                                  Utf8(u8"880 msg 1 またがんばってね"),
+                                  "880 scene 0",
+                                  "end frame 1000 scene 0 framecount 0",
+                              });
     EXPECT_EQ(CountLines(game.trace, Utf8(u8"msg 1 勝利した！")), 1);
 }
 
 TEST_F(PlaythroughTest, TimeRunsOutInNormalMode)
 {
     Plan plan;
-    plan.waitForAutoStart = true;   // nobody chosen: one fighter after 10 seconds (frame 1 is the title's)
+    plan.waitForAutoStart = true;  // nobody chosen: one fighter after 10 seconds (frame 1 is the title's)
     plan.idleInBattle = true;
     plan.command = AttackOnly;
     const Game game = PlayAndReplay(4, plan, 5300);
     ExpectInOrder(game.trace, {
-        "1 scene 1",
-        Utf8(u8"501 msg 1 10秒経ったのでもう始まります"),
-        Utf8(u8"501 msg 1 四天王が出た！"),
-        "501 music mus_d.mp3",
-        "501 scene 2",
-        "534 msg 11 Let's Rock!",
-        "5001 music stop",
-        "5001 sound 8",
-        "5001 scene 3",
-        Utf8(u8"5004 msg 12 時間はきてしまった"),
-        Utf8(u8"5025 msg 12 大破滅の魔法は発動し"),
-        Utf8(u8"5051 msg 12 世界はマジ滅びた"),
-        "5103 scene 0",
-        "end frame 5300 scene 0 framecount 5000",
-    });
+                                  "1 scene 1",
+                                  Utf8(u8"501 msg 1 10秒経ったのでもう始まります"),
+                                  Utf8(u8"501 msg 1 四天王が出た！"),
+                                  "501 music mus_d.mp3",
+                                  "501 scene 2",
+                                  "534 msg 11 Let's Rock!",
+                                  "5001 music stop",
+                                  "5001 sound 8",
+                                  "5001 scene 3",
+                                  Utf8(u8"5004 msg 12 時間はきてしまった"),
+                                  Utf8(u8"5025 msg 12 大破滅の魔法は発動し"),
+                                  Utf8(u8"5051 msg 12 世界はマジ滅びた"),
+                                  "5103 scene 0",
+                                  "end frame 5300 scene 0 framecount 5000",
+                              });
     EXPECT_EQ(Party[0].classOrKind, ClassFighter);
     EXPECT_EQ(Party[1].maxHp, 0);
 }
@@ -418,12 +421,12 @@ TEST_F(PlaythroughTest, DLeavesTheBattle)
     plan.command = AttackOnly;
     const Game game = PlayAndReplay(5, plan, 400);
     ExpectInOrder(game.trace, {
-        Utf8(u8"24 msg 14 選んだ"),
-        Utf8(u8"37 msg 14 選んだ"),
-        "38 scene 2",
-        "71 msg 11 Let's Rock!",
-        "72 music stop",
-        "72 scene 0",
-        "end frame 400 scene 0 framecount 71",
-    });
+                                  Utf8(u8"24 msg 14 選んだ"),
+                                  Utf8(u8"37 msg 14 選んだ"),
+                                  "38 scene 2",
+                                  "71 msg 11 Let's Rock!",
+                                  "72 music stop",
+                                  "72 scene 0",
+                                  "end frame 400 scene 0 framecount 71",
+                              });
 }

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "game/battle/battle_draw.h"
 #include "frame/effects.h"
 #include "frame/message_log.h"
+#include "game/battle/battle_draw.h"
 #include "tools/replay.h"
 
 namespace {
@@ -72,7 +72,8 @@ int main(int argc, char** argv)
             const std::string path = next();
             std::ifstream in(path);
             std::string error;
-            if (!in || !ParseTimeline(in, options.timeline, error)) Usage(("bad timeline " + path + " " + error).c_str());
+            if (!in || !ParseTimeline(in, options.timeline, error))
+                Usage(("bad timeline " + path + " " + error).c_str());
         } else if (arg == "--random-keys") {
             options.randomKeys = true;
             options.randomKeysSeed = static_cast<uint32_t>(std::stoul(next()));
@@ -96,11 +97,13 @@ int main(int argc, char** argv)
         const Clock::time_point now = Clock::now();
         samples.push_back({frame, std::chrono::duration<double, std::micro>(now - last).count(), LiveEffects(),
                            LinesInUse(), FlashTimer > 0});
-        last = Clock::now();   // the counting above is not the frame's
+        last = Clock::now();  // the counting above is not the frame's
     };
     options.beforeFrame = [&](long frame) {
-        if (frame > 1) close(frame - 1);
-        else last = Clock::now();
+        if (frame > 1)
+            close(frame - 1);
+        else
+            last = Clock::now();
     };
 
     const ReplayResult result = RunReplay(options, [](const std::string&) {});
@@ -127,8 +130,8 @@ int main(int argc, char** argv)
 
     std::printf("frames %zu, loop time %.1f ms, %.0f frames/s (%.0fx the 50 the game needs)\n", samples.size(),
                 total / 1000, samples.size() / (total / 1e6), samples.size() / (total / 1e6) / 50);
-    std::printf("frame time us: mean %.1f, median %.1f, p99 %.1f, max %.1f (budget 20000)\n",
-                total / samples.size(), pct(0.5), pct(0.99), sorted.back());
+    std::printf("frame time us: mean %.1f, median %.1f, p99 %.1f, max %.1f (budget 20000)\n", total / samples.size(),
+                pct(0.5), pct(0.99), sorted.back());
     std::printf("live effects: peak %d at frame %ld\n", peakEffects->effects, peakEffects->frame);
     std::printf("message lines in use: peak %d of %d at frame %ld; frames with a flash: %ld\n", peakLines->lines,
                 MessageLineCount, peakLines->frame, flash);

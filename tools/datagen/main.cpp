@@ -20,8 +20,8 @@
 namespace {
 
 struct MusicFile {
-  const char* source;  // under data/music
-  const char* output;
+    const char* source;  // under data/music
+    const char* output;
 };
 
 constexpr MusicFile kMusic[] = {
@@ -29,43 +29,45 @@ constexpr MusicFile kMusic[] = {
     {"ending.txt", "musu_hap.mp3"},
 };
 
-void Run(const std::string& data, const std::string& out) {
-  using namespace datagen;
-  MakeDirectories(out);
-  BuildSheets(data + "/sprites/sheets.txt", data + "/sprites", out);
-  WriteWholeFile(out + "/bmpaa.png", EncodePngRgb(MakeParticleGlow(64)));
+void Run(const std::string& data, const std::string& out)
+{
+    using namespace datagen;
+    MakeDirectories(out);
+    BuildSheets(data + "/sprites/sheets.txt", data + "/sprites", out);
+    WriteWholeFile(out + "/bmpaa.png", EncodePngRgb(MakeParticleGlow(64)));
 
-  std::vector<SoundEffect> effects = RenderSoundEffects(data + "/sound/effects.txt");
-  WriteSoundEffects(effects, out);
-  for (const SoundEffect& effect : effects) {
-    std::printf("  sound %d %-14s %.2f s\n", effect.id, effect.fileName.c_str(),
-                double(effect.samples.size()) / SampleRate);
-  }
+    std::vector<SoundEffect> effects = RenderSoundEffects(data + "/sound/effects.txt");
+    WriteSoundEffects(effects, out);
+    for (const SoundEffect& effect : effects) {
+        std::printf("  sound %d %-14s %.2f s\n", effect.id, effect.fileName.c_str(),
+                    double(effect.samples.size()) / SampleRate);
+    }
 
-  for (const MusicFile& music : kMusic) {
-    Score score = LoadScore(data + "/music/" + music.source);
-    StereoSamples samples = RenderScore(score);
-    WriteWholeFile(out + "/" + music.output, EncodeMp3(samples.left, samples.right));
-    std::printf("  music %-13s %.2f s, %s\n", music.output,
-                double(samples.left.size()) / SampleRate, score.loop ? "looping" : "once");
-  }
+    for (const MusicFile& music : kMusic) {
+        Score score = LoadScore(data + "/music/" + music.source);
+        StereoSamples samples = RenderScore(score);
+        WriteWholeFile(out + "/" + music.output, EncodeMp3(samples.left, samples.right));
+        std::printf("  music %-13s %.2f s, %s\n", music.output, double(samples.left.size()) / SampleRate,
+                    score.loop ? "looping" : "once");
+    }
 
-  // The screen configuration is plain text already; it is copied as written.
-  WriteWholeFile(out + "/zscrcnf.txt", ReadWholeFile(data + "/config/zscrcnf.txt"));
+    // The screen configuration is plain text already; it is copied as written.
+    WriteWholeFile(out + "/zscrcnf.txt", ReadWholeFile(data + "/config/zscrcnf.txt"));
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s <data folder> <game folder>\n", argv[0]);
-    return 2;
-  }
-  try {
-    Run(argv[1], argv[2]);
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "quorvane-datagen: %s\n", error.what());
-    return 1;
-  }
-  return 0;
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <data folder> <game folder>\n", argv[0]);
+        return 2;
+    }
+    try {
+        Run(argv[1], argv[2]);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "quorvane-datagen: %s\n", error.what());
+        return 1;
+    }
+    return 0;
 }

@@ -10,7 +10,7 @@
 namespace datagen {
 
 struct StereoSamples {
-  std::vector<float> left, right;
+    std::vector<float> left, right;
 };
 
 // A looping score comes out exactly one loop long, with the tails of notes

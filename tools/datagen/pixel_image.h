@@ -9,21 +9,21 @@
 namespace datagen {
 
 struct Rgb {
-  uint8_t r = 0, g = 0, b = 0;
-  bool operator==(const Rgb&) const = default;
+    uint8_t r = 0, g = 0, b = 0;
+    bool operator==(const Rgb&) const = default;
 };
 
 constexpr Rgb Magenta{255, 0, 255};  // the game's transparent colour
 
 struct Image {
-  int width = 0;
-  int height = 0;
-  std::vector<Rgb> pixels;  // row by row, top row first
+    int width = 0;
+    int height = 0;
+    std::vector<Rgb> pixels;  // row by row, top row first
 
-  Image() = default;
-  Image(int w, int h, Rgb fill) : width(w), height(h), pixels(size_t(w) * size_t(h), fill) {}
-  Rgb& At(int x, int y) { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
-  const Rgb& At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+    Image() = default;
+    Image(int w, int h, Rgb fill) : width(w), height(h), pixels(size_t(w) * size_t(h), fill) {}
+    Rgb& At(int x, int y) { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+    const Rgb& At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
 // A sprite source: a palette of one-character keys and a grid of them.
@@ -31,8 +31,7 @@ struct Image {
 Image LoadSpriteGrid(const std::string& path);
 
 // Builds a tile sheet from a sheet description; unused tiles stay magenta.
-void BuildSheets(const std::string& sheetsPath, const std::string& spriteDir,
-                 const std::string& outDir);
+void BuildSheets(const std::string& sheetsPath, const std::string& spriteDir, const std::string& outDir);
 
 std::string EncodeBmp24(const Image& image);
 std::string EncodePngRgb(const Image& image);

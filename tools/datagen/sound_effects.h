@@ -9,9 +9,9 @@
 namespace datagen {
 
 struct SoundEffect {
-  int id = 0;
-  std::string fileName;
-  std::vector<float> samples;  // mono, 44.1 kHz
+    int id = 0;
+    std::string fileName;
+    std::vector<float> samples;  // mono, 44.1 kHz
 };
 
 std::vector<SoundEffect> RenderSoundEffects(const std::string& effectsPath);

@@ -23,30 +23,32 @@ double OscillatorSample(Wave wave, double phase, double step, double duty);
 
 // xorshift noise; the same seed always gives the same sound.
 class Noise {
- public:
-  explicit Noise(uint32_t seed) : state_(seed ? seed : 0x9e3779b9u) {}
-  double Next() {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 17;
-    state_ ^= state_ << 5;
-    return (state_ / 4294967295.0) * 2.0 - 1.0;
-  }
+public:
+    explicit Noise(uint32_t seed) : state_(seed ? seed : 0x9e3779b9u) {}
+    double Next()
+    {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 17;
+        state_ ^= state_ << 5;
+        return (state_ / 4294967295.0) * 2.0 - 1.0;
+    }
 
- private:
-  uint32_t state_;
+private:
+    uint32_t state_;
 };
 
 class OnePole {
- public:
-  double LowPass(double input, double cutoffHz) {
-    double a = 1.0 - std::exp(-2.0 * Pi * cutoffHz / SampleRate);
-    state_ += a * (input - state_);
-    return state_;
-  }
-  double HighPass(double input, double cutoffHz) { return input - LowPass(input, cutoffHz); }
+public:
+    double LowPass(double input, double cutoffHz)
+    {
+        double a = 1.0 - std::exp(-2.0 * Pi * cutoffHz / SampleRate);
+        state_ += a * (input - state_);
+        return state_;
+    }
+    double HighPass(double input, double cutoffHz) { return input - LowPass(input, cutoffHz); }
 
- private:
-  double state_ = 0.0;
+private:
+    double state_ = 0.0;
 };
 
 // A smooth 0..1 ramp (raised cosine) used for attacks and releases.

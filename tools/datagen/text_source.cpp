@@ -1,128 +1,141 @@
 #include "tools/datagen/text_source.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
 
 namespace datagen {
 
 namespace {
 
-std::string Trim(const std::string& text) {
-  size_t begin = text.find_first_not_of(" \t\r");
-  if (begin == std::string::npos) return "";
-  size_t end = text.find_last_not_of(" \t\r");
-  return text.substr(begin, end - begin + 1);
+std::string Trim(const std::string& text)
+{
+    size_t begin = text.find_first_not_of(" \t\r");
+    if (begin == std::string::npos) return "";
+    size_t end = text.find_last_not_of(" \t\r");
+    return text.substr(begin, end - begin + 1);
 }
 
 }  // namespace
 
-void Fail(const std::string& path, int line, const std::string& message) {
-  std::ostringstream out;
-  out << path;
-  if (line > 0) out << ":" << line;
-  out << ": " << message;
-  throw SourceError(out.str());
+void Fail(const std::string& path, int line, const std::string& message)
+{
+    std::ostringstream out;
+    out << path;
+    if (line > 0) out << ":" << line;
+    out << ": " << message;
+    throw SourceError(out.str());
 }
 
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) Fail(path, 0, "cannot open");
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) Fail(path, 0, "cannot open");
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
-void WriteWholeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) Fail(path, 0, "cannot write");
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) Fail(path, 0, "write failed");
+void WriteWholeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) Fail(path, 0, "cannot write");
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) Fail(path, 0, "write failed");
 }
 
-void MakeDirectories(const std::string& path) {
-  std::string partial;
-  for (size_t i = 0; i <= path.size(); ++i) {
-    if (i == path.size() || path[i] == '/') {
-      if (!partial.empty() && mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) {
-        Fail(partial, 0, "cannot create folder");
-      }
-    }
-    if (i < path.size()) partial += path[i];
-  }
-}
-
-std::vector<SourceLine> ReadSourceLines(const std::string& path, bool keepHash) {
-  std::istringstream in(ReadWholeFile(path));
-  std::vector<SourceLine> lines;
-  std::string raw;
-  int number = 0;
-  while (std::getline(in, raw)) {
-    ++number;
-    if (!keepHash) {
-      // A comment starts with a '#' at the start of a word, so "g#4" stays a note.
-      for (size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '#' && (i == 0 || raw[i - 1] == ' ' || raw[i - 1] == '\t')) {
-          raw.erase(i);
-          break;
+void MakeDirectories(const std::string& path)
+{
+    std::string partial;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') {
+            if (!partial.empty() && mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) {
+                Fail(partial, 0, "cannot create folder");
+            }
         }
-      }
+        if (i < path.size()) partial += path[i];
     }
-    std::string text = Trim(raw);
-    if (!text.empty()) lines.push_back({text, number});
-  }
-  return lines;
 }
 
-std::vector<std::string> SplitWords(const std::string& text) {
-  std::vector<std::string> words;
-  std::istringstream in(text);
-  std::string word;
-  while (in >> word) words.push_back(word);
-  return words;
-}
-
-bool StartsWith(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-double ParseNumber(const std::string& text, const std::string& where) {
-  char* end = nullptr;
-  double value = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0') throw SourceError(where + ": not a number: " + text);
-  return value;
-}
-
-KeyValues::KeyValues(const std::vector<std::string>& words, size_t first, const std::string& where)
-    : where_(where) {
-  for (size_t i = first; i < words.size(); ++i) {
-    size_t eq = words[i].find('=');
-    if (eq == std::string::npos || eq == 0) {
-      throw SourceError(where + ": expected key=value, got " + words[i]);
+std::vector<SourceLine> ReadSourceLines(const std::string& path, bool keepHash)
+{
+    std::istringstream in(ReadWholeFile(path));
+    std::vector<SourceLine> lines;
+    std::string raw;
+    int number = 0;
+    while (std::getline(in, raw)) {
+        ++number;
+        if (!keepHash) {
+            // A comment starts with a '#' at the start of a word, so "g#4" stays a note.
+            for (size_t i = 0; i < raw.size(); ++i) {
+                if (raw[i] == '#' && (i == 0 || raw[i - 1] == ' ' || raw[i - 1] == '\t')) {
+                    raw.erase(i);
+                    break;
+                }
+            }
+        }
+        std::string text = Trim(raw);
+        if (!text.empty()) lines.push_back({text, number});
     }
-    values_[words[i].substr(0, eq)] = words[i].substr(eq + 1);
-  }
+    return lines;
 }
 
-double KeyValues::Number(const std::string& key, double fallback) const {
-  auto it = values_.find(key);
-  if (it == values_.end()) return fallback;
-  return ParseNumber(it->second, where_ + " (" + key + ")");
+std::vector<std::string> SplitWords(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    std::string word;
+    while (in >> word) words.push_back(word);
+    return words;
 }
 
-std::string KeyValues::Text(const std::string& key, const std::string& fallback) const {
-  auto it = values_.find(key);
-  return it == values_.end() ? fallback : it->second;
+bool StartsWith(const std::string& text, const std::string& prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-void KeyValues::CheckAllowed(const std::vector<std::string>& allowed) const {
-  for (const auto& [key, value] : values_) {
-    bool known = false;
-    for (const auto& name : allowed) known = known || name == key;
-    if (!known) throw SourceError(where_ + ": unknown setting " + key);
-  }
+double ParseNumber(const std::string& text, const std::string& where)
+{
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0') throw SourceError(where + ": not a number: " + text);
+    return value;
+}
+
+KeyValues::KeyValues(const std::vector<std::string>& words, size_t first, const std::string& where) : where_(where)
+{
+    for (size_t i = first; i < words.size(); ++i) {
+        size_t eq = words[i].find('=');
+        if (eq == std::string::npos || eq == 0) {
+            throw SourceError(where + ": expected key=value, got " + words[i]);
+        }
+        values_[words[i].substr(0, eq)] = words[i].substr(eq + 1);
+    }
+}
+
+double KeyValues::Number(const std::string& key, double fallback) const
+{
+    auto it = values_.find(key);
+    if (it == values_.end()) return fallback;
+    return ParseNumber(it->second, where_ + " (" + key + ")");
+}
+
+std::string KeyValues::Text(const std::string& key, const std::string& fallback) const
+{
+    auto it = values_.find(key);
+    return it == values_.end() ? fallback : it->second;
+}
+
+void KeyValues::CheckAllowed(const std::vector<std::string>& allowed) const
+{
+    for (const auto& [key, value] : values_) {
+        bool known = false;
+        for (const auto& name : allowed) known = known || name == key;
+        if (!known) throw SourceError(where_ + ": unknown setting " + key);
+    }
 }
 
 }  // namespace datagen

@@ -10,13 +10,13 @@
 namespace datagen {
 
 struct SourceLine {
-  std::string text;  // without the comment and surrounding blanks
-  int number = 0;    // 1-based line number in the file
+    std::string text;  // without the comment and surrounding blanks
+    int number = 0;    // 1-based line number in the file
 };
 
 class SourceError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // Reads a text file. A '#' at the start of a word begins a comment that runs
@@ -33,16 +33,16 @@ bool StartsWith(const std::string& text, const std::string& prefix);
 // "name=value" words after the first few; unknown keys are an error so a
 // misspelt setting does not pass silently.
 class KeyValues {
- public:
-  KeyValues(const std::vector<std::string>& words, size_t first, const std::string& where);
-  double Number(const std::string& key, double fallback) const;
-  std::string Text(const std::string& key, const std::string& fallback) const;
-  bool Has(const std::string& key) const { return values_.count(key) != 0; }
-  void CheckAllowed(const std::vector<std::string>& allowed) const;
+public:
+    KeyValues(const std::vector<std::string>& words, size_t first, const std::string& where);
+    double Number(const std::string& key, double fallback) const;
+    std::string Text(const std::string& key, const std::string& fallback) const;
+    bool Has(const std::string& key) const { return values_.count(key) != 0; }
+    void CheckAllowed(const std::vector<std::string>& allowed) const;
 
- private:
-  std::map<std::string, std::string> values_;
-  std::string where_;
+private:
+    std::map<std::string, std::string> values_;
+    std::string where_;
 };
 
 [[noreturn]] void Fail(const std::string& path, int line, const std::string& message);

@@ -4,7 +4,13 @@
 
 ButtonState Buttons[ButtonCount];
 const int KeyCodes[ButtonCount] = {KeyLeft, KeyRight, KeyUp, KeyDown, KeyZ, KeyX, KeyC, KeyA, KeyD};
+
+namespace {
+
+// The first joypad's bit for each button.
 const int PadBitsOf[ButtonCount] = {0x2, 0x4, 0x8, 0x1, 0x10, 0x20, 0x40, 0x80, 0x200};
+
+}  // namespace
 
 void UpdateButtons()
 {

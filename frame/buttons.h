@@ -22,8 +22,7 @@ enum ButtonId {
 };
 
 extern ButtonState Buttons[ButtonCount];
-extern const int KeyCodes[ButtonCount];   // the kit's ScanCode of each button's key
-extern const int PadBitsOf[ButtonCount];  // joypad bits
+extern const int KeyCodes[ButtonCount];  // the kit's ScanCode of each button's key
 
 void UpdateButtons();
 void ResetButtonsState();

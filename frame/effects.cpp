@@ -13,6 +13,8 @@ Effect EffectList;
 ParticleImage ParticleSprite;
 
 namespace {
+
+constexpr int EffectDrawListSize = 1024;
 constexpr int ParticleLife = 32;
 constexpr int TextLife = 40;
 constexpr double ParticleDrag = 0.96;

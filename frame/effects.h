@@ -25,7 +25,6 @@ struct ParticleImage {
 };
 
 constexpr int EffectPoolSize = 4000;
-constexpr int EffectDrawListSize = 1024;
 extern Effect EffectPool[EffectPoolSize];
 extern Effect EffectList;  // only its link is used: the head
 extern ParticleImage ParticleSprite;

@@ -10,9 +10,10 @@
 #include "frame/text.h"
 #include "game/battle/combatant.h"
 
-const int OutlineOffsets[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-
 namespace {
+
+// Where the four black copies that outline an enemy's number sit: (dx, dy).
+const int OutlineOffsets[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
 
 // An enemy's number: four black copies around it, then the coloured one on top.
 void SpawnOutlinedNumber(const Combatant& enemy, int colour, const char* text)

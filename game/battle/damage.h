@@ -3,9 +3,6 @@
 
 struct Combatant;
 
-// Where the four black copies that outline an enemy's number sit: (dx, dy).
-extern const int OutlineOffsets[4][2];
-
 // A strike, by either side: the hit roll (two draws: the attacker's, then
 // the defender's dodge), and on a hit the blow's damage roll (one draw).
 bool RollHit(const Combatant& attacker, const Combatant& defender);

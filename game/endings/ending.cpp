@@ -32,14 +32,14 @@ const char* const EasyEndingLines[14] = {
     nullptr,
 };
 
-const char* const CreditLines[4] = {
+namespace {
+
+const char* const CreditLines[] = {
     "音楽：Quorvane team",
     "ドット絵：Quorvane team",
     "プログラム制作：Quorvane team",
     nullptr,
 };
-
-namespace {
 
 constexpr double ScrollPerFrame = 0.5;
 constexpr double ExtraScrollWithX = 2.0;

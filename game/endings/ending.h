@@ -4,7 +4,6 @@
 extern double EndingScroll;
 extern const char* const EndingLines[8];       // ends with a null entry
 extern const char* const EasyEndingLines[14];  // ends with a null entry
-extern const char* const CreditLines[4];       // ends with a null entry
 
 void UpdateEnding();
 void DrawEnding();

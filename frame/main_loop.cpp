@@ -19,6 +19,8 @@ unsigned int FixedSeed = 0;
 
 namespace {
 
+constexpr int FrameInterval = 20;  // ms between flips at the least: 50 frames a second at most
+
 GameHooks Hooks;
 
 // Loop state: a frame drawn since the last flip, and when that flip was.
@@ -120,7 +122,7 @@ bool RunLoopPass()
     const int now = GetMilliseconds();
     // Signed difference, so the clock may wrap.
     const int32_t elapsed = static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(flipTime));
-    if (elapsed >= 20 && frameDrawn) {
+    if (elapsed >= FrameInterval && frameDrawn) {
         FlipScreen();
         flipTime = GetMilliseconds();
         frameDrawn = false;

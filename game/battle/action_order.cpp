@@ -12,6 +12,19 @@ namespace {
 // Slots by position: the party members first, then the enemies.
 constexpr int FirstEnemySlot = PartySize;
 
+// A slot in use; a pending one takes part in the initiative rolls.
+void FillSlot(ActionSlot& a, int side, int index, int kind, int skillSlot, int target, bool pending)
+{
+    a.used = 1;
+    a.done = pending ? 0 : 1;
+    a.side = side;
+    a.index = index;
+    a.kind = kind;
+    a.skillSlot = skillSlot;
+    a.target = target;
+    a.initiative = pending ? 1 : -1;
+}
+
 const SkillEntry* SkillOfMemberSlot(int member)
 {
     return FindSlotSkill(Party[member], ActionSlots[member].skillSlot);
@@ -61,43 +74,18 @@ void BuildActionOrder()
     }
 
     for (int i = 0; i < PartySize; ++i) {
-        ActionSlot& a = ActionSlots[i];
-        const Combatant& m = Party[i];
-        if (!Stands(m)) {
+        if (!Stands(Party[i])) {
             // A fallen member (or an empty place) keeps a slot that never runs.
-            a.used = 1;
-            a.done = 1;
-            a.side = SideParty;
-            a.index = i;
-            a.kind = ActionAttack;
-            a.skillSlot = 0;
-            a.target = 0;
-            a.initiative = -1;
+            FillSlot(ActionSlots[i], SideParty, i, ActionAttack, 0, 0, false);
         } else {
             const CommandSlot& c = CommandSlots[i];
-            a.used = 1;
-            a.done = 0;
-            a.side = SideParty;
-            a.index = i;
-            a.kind = c.commandCursor;
-            a.skillSlot = c.skillCursor;
-            a.target = c.target;
-            a.initiative = 1;
+            FillSlot(ActionSlots[i], SideParty, i, c.commandCursor, c.skillCursor, c.target, true);
         }
     }
 
     // Dead enemies still get their slot; it comes up and is skipped in play.
     for (int k = 0; k < EnemySlotCount; ++k) {
-        if (!IsPresent(Enemies[k])) continue;
-        ActionSlot& a = ActionSlots[FirstEnemySlot + k];
-        a.used = 1;
-        a.done = 0;
-        a.side = SideEnemy;
-        a.index = k;
-        a.kind = ActionAttack;
-        a.skillSlot = 0;
-        a.target = 0;
-        a.initiative = 1;
+        if (IsPresent(Enemies[k])) FillSlot(ActionSlots[FirstEnemySlot + k], SideEnemy, k, ActionAttack, 0, 0, true);
     }
 
     ApplyChainFollow();

@@ -115,7 +115,7 @@ void SpawnParticle(double x, double y, double speed, double angle, double size)
     effect->vy = std::sin(angle) * speed;
 }
 
-void SpawnFloatText(double x, double y, int colour, const char* text)
+void SpawnFloatText(double x, double y, int color, const char* text)
 {
     Effect* effect = CreateEffect();
     if (effect == nullptr) {
@@ -124,7 +124,7 @@ void SpawnFloatText(double x, double y, int colour, const char* text)
     effect->kind = EffectText;
     // An over-long text is cut to the record's buffer.
     std::snprintf(effect->text, sizeof effect->text, "%s", text);
-    effect->colour = colour;
+    effect->color = color;
     effect->x = x;
     effect->y = y;
     effect->vx = 0.0;
@@ -159,7 +159,7 @@ void DrawEffect(const Effect* effect)
     const int x = static_cast<int>(effect->x);
     const int y = static_cast<int>(effect->y);
     if (effect->kind == EffectText) {
-        SelectTextColor(effect->colour);
+        SelectTextColor(effect->color);
         PutTextCentered(x, y, effect->text);
         return;
     }
@@ -202,7 +202,7 @@ void DrawEffects()
             DrawEffect(drawList[i]);
         }
     }
-    SelectTextColor(ColourWhite);
+    SelectTextColor(ColorWhite);
     SetBlendMode(BlendNormal, 0);
 }
 

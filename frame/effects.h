@@ -10,7 +10,7 @@ struct Effect {
     int32_t alive;
     int32_t kind;
     char text[64];
-    int32_t colour;
+    int32_t color;
     double x, y;
     double vx, vy;
     double speed;
@@ -31,7 +31,7 @@ extern ParticleImage ParticleSprite;
 
 int LoadParticleImage();  // 1 on success, 0 on failure
 void SpawnParticle(double x, double y, double speed, double angle, double size);
-void SpawnFloatText(double x, double y, int colour, const char* text);
+void SpawnFloatText(double x, double y, int color, const char* text);
 void SpawnSparkle(double x, double y);
 void UpdateEffects();
 void DrawEffects();

@@ -60,7 +60,7 @@ double GetLowestMessageY()
     return lowest;
 }
 
-void PushMessageColored(int colour, const char* text)
+void PushMessageColored(int color, const char* text)
 {
     const double y0 = GetLowestMessageY();
     MessageLine* line = TakeFreeMessageLine();
@@ -73,16 +73,16 @@ void PushMessageColored(int colour, const char* text)
     // An over-long text is cut to the line's buffer.
     std::snprintf(line->text, sizeof line->text, "%s", text);
     line->used = 1;
-    line->colour = colour;
+    line->color = color;
     line->y = MessageNewY;
     if (MessagePushHook != nullptr) {
-        MessagePushHook(line->colour, line->text);
+        MessagePushHook(line->color, line->text);
     }
 }
 
 void PushMessage(const char* text)
 {
-    PushMessageColored(ColourWhite, text);
+    PushMessageColored(ColorWhite, text);
 }
 
 void PushMessageFormat(const char* format, ...)
@@ -92,7 +92,7 @@ void PushMessageFormat(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
-    PushMessageColored(ColourWhite, buffer);
+    PushMessageColored(ColorWhite, buffer);
 }
 
 void UpdateMessages()
@@ -119,7 +119,7 @@ void DrawMessages()
             if (line.used == 0) {
                 continue;
             }
-            SelectTextColor(ColourBlack);
+            SelectTextColor(ColorBlack);
             PutText(1 + LogShadowDx[k], static_cast<int>(line.y + LogShadowDy[k]), line.text);
         }
     }
@@ -127,7 +127,7 @@ void DrawMessages()
         if (line.used == 0) {
             continue;
         }
-        SelectTextColor(line.colour);
+        SelectTextColor(line.color);
         PutText(1, static_cast<int>(line.y), line.text);
     }
 }

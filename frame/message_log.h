@@ -5,7 +5,7 @@
 
 struct MessageLine {
     int32_t used;
-    int32_t colour;
+    int32_t color;
     int32_t age;
     char text[260];
     double y;
@@ -15,7 +15,7 @@ constexpr int MessageLineCount = 32;
 extern MessageLine MessageLog[MessageLineCount];
 
 void ClearMessages();
-void PushMessageColored(int colour, const char* text);
+void PushMessageColored(int color, const char* text);
 void PushMessage(const char* text);
 void PushMessageFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void UpdateMessages();
@@ -24,7 +24,7 @@ void DrawMessages();
 double GetLowestMessageY();
 
 // Called for every line that is actually added (the runner's trace).
-using MessagePushHookFn = void (*)(int colour, const char* text);
+using MessagePushHookFn = void (*)(int color, const char* text);
 extern MessagePushHookFn MessagePushHook;
 
 void ResetMessageLogState();

@@ -86,10 +86,10 @@ void ResetStars()
 
 void DrawStars()
 {
-    const unsigned int colour = StarColor;
+    const unsigned int color = StarColor;
     for (const Star& star : StarPool) {
         if (star.used != 0) {
-            DrawDot(static_cast<int>(star.x), static_cast<int>(star.y), colour);
+            DrawDot(static_cast<int>(star.x), static_cast<int>(star.y), color);
         }
     }
 }

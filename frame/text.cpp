@@ -5,9 +5,9 @@
 
 #include "platform/kit.h"
 
-// Four colours a row, so that a row starts at a multiple of four.
+// Four colors a row, so that a row starts at a multiple of four.
 // clang-format off
-const PaletteColor TextPalette[TextPaletteSize] = {
+const RgbColor TextPalette[TextPaletteSize] = {
     {0, 0, 0},       {255, 255, 255}, {128, 128, 128}, {255, 128, 0},
     {192, 0, 0},     {0, 128, 64},    {0, 0, 255},     {128, 64, 0},
     {96, 96, 96},    {192, 192, 192}, {255, 0, 255},   {255, 255, 0},
@@ -19,7 +19,7 @@ const PaletteColor TextPalette[TextPaletteSize] = {
 };
 // clang-format on
 
-int TextColor = ColourWhite;
+int TextColor = ColorWhite;
 
 namespace {
 constexpr int MenuMaxItems = 20;
@@ -35,7 +35,7 @@ void SelectTextColor(int index)
 
 void PutText(int x, int y, const char* text)
 {
-    const PaletteColor& c = TextPalette[TextColor];
+    const RgbColor& c = TextPalette[TextColor];
     DrawTextAt(x, y, text, MakeColor(c.red, c.green, c.blue), 0);
 }
 
@@ -59,10 +59,10 @@ void PutMenuList(int x, int y, const char* const* items, int cursor)
         // Both prefixes are three bytes, so the items line up.
         if (i == cursor) {
             std::snprintf(line, sizeof line, "＞ %s", items[i]);
-            SelectTextColor(ColourCyan);
+            SelectTextColor(ColorCyan);
         } else {
             std::snprintf(line, sizeof line, "   %s", items[i]);
-            SelectTextColor(ColourWhite);
+            SelectTextColor(ColorWhite);
         }
         PutText(x, y + MenuLineHeight * i, line);
     }
@@ -93,5 +93,5 @@ void PutTextWrapped(int x, int y, int bytesPerLine, const char* text)
 
 void ResetTextState()
 {
-    TextColor = ColourWhite;
+    TextColor = ColorWhite;
 }

@@ -1,24 +1,24 @@
 // Palette text: plain, centred, menu lists and byte-wrapped lines.
 #pragma once
 
-struct PaletteColor {
+struct RgbColor {
     unsigned char red, green, blue;
 };
 
-// The palette indexes the game draws with, by their colour.
-enum PaletteColour {
-    ColourBlack = 0,
-    ColourWhite = 1,
-    ColourOrange = 3,
-    ColourDarkRed = 4,
-    ColourBlue = 6,
-    ColourYellow = 11,
-    ColourLightRed = 12,
-    ColourCyan = 14,
+// The palette indexes the game draws with, by their color.
+enum PaletteColor {
+    ColorBlack = 0,
+    ColorWhite = 1,
+    ColorOrange = 3,
+    ColorDarkRed = 4,
+    ColorBlue = 6,
+    ColorYellow = 11,
+    ColorLightRed = 12,
+    ColorCyan = 14,
 };
 
 constexpr int TextPaletteSize = 32;
-extern const PaletteColor TextPalette[TextPaletteSize];
+extern const RgbColor TextPalette[TextPaletteSize];
 extern int TextColor;  // current palette index, white at start
 
 void SelectTextColor(int index);

@@ -13,7 +13,7 @@ int ProcessMessage();  // 0 while the game may go on
 // Window and screen.
 int ChangeWindowMode(int windowed);
 int SetWindowScale(double scale);
-int SetScreenMode(int width, int height, int colourBits, int refreshRate);
+int SetScreenMode(int width, int height, int colorBits, int refreshRate);
 int SetWindowTitle(const char* title);
 int SetLogFileFlag(int on);
 
@@ -36,7 +36,7 @@ int GetMilliseconds();
 int IsKeyDown(int scanCode);  // a ScanCode
 int GetPadBits(int pad);      // bits of the first joypad, 0 without one
 
-// Colours and blending. A colour value is an RGB565 pixel.
+// Colors and blending. A color value is an RGB565 pixel.
 enum BlendMode {
     BlendNormal = 0,
     BlendAlpha = 1,  // by the factor, 0-255
@@ -60,14 +60,14 @@ int LoadDivGraphFile(const char* file, int count, int across, int down, int widt
 int DrawGraphAt(int x, int y, int graph, int transparent);
 int DrawGraphStretched(int x1, int y1, int x2, int y2, int graph, int transparent);
 int DrawGraphRotated(int x, int y, double scale, double angle, int graph, int transparent, int mirrored);
-int DrawRectBox(int x1, int y1, int x2, int y2, unsigned int colour, int fill);  // x1<=x<x2, y1<=y<y2
-int DrawDot(int x, int y, unsigned int colour);
+int DrawRectBox(int x1, int y1, int x2, int y2, unsigned int color, int fill);  // x1<=x<x2, y1<=y<y2
+int DrawDot(int x, int y, unsigned int color);
 
 // The default font and Shift-JIS text.
 int SetDefaultFontFace(const char* face, int charset);
 int SetDefaultFontSize(int size);
 int SetDefaultFontThickness(int thickness);
-int DrawTextAt(int x, int y, const char* text, unsigned int colour, unsigned int edgeColour);
+int DrawTextAt(int x, int y, const char* text, unsigned int color, unsigned int edgeColor);
 int GetTextWidth(const char* text, int lengthInBytes);
 
 // Sound effects and music.

@@ -543,15 +543,15 @@ int DrawGraphRotated(int x, int y, double scale, double angle, int graph, int tr
     return 0;
 }
 
-int DrawRectBox(int x1, int y1, int x2, int y2, unsigned int colour, int fill)
+int DrawRectBox(int x1, int y1, int x2, int y2, unsigned int color, int fill)
 {
-    kitcore::DrawBox(x1, y1, x2, y2, colour, fill);
+    kitcore::DrawBox(x1, y1, x2, y2, color, fill);
     return 0;
 }
 
-int DrawDot(int x, int y, unsigned int colour)
+int DrawDot(int x, int y, unsigned int color)
 {
-    kitcore::DrawPoint(x, y, colour);
+    kitcore::DrawPoint(x, y, color);
     return 0;
 }
 
@@ -573,9 +573,9 @@ int SetDefaultFontThickness(int thickness)
     return 0;
 }
 
-int DrawTextAt(int x, int y, const char* text, unsigned int colour, unsigned int)
+int DrawTextAt(int x, int y, const char* text, unsigned int color, unsigned int)
 {
-    if (kitcore::Image* dst = kitcore::Target()) kitcore::DrawText(*dst, x, y, text, static_cast<uint16_t>(colour));
+    if (kitcore::Image* dst = kitcore::Target()) kitcore::DrawText(*dst, x, y, text, static_cast<uint16_t>(color));
     return 0;
 }
 

@@ -125,9 +125,9 @@ int SetWindowScale(double scale)
     return 0;
 }
 
-int SetScreenMode(int width, int height, int colourBits, int refreshRate)
+int SetScreenMode(int width, int height, int colorBits, int refreshRate)
 {
-    if (Recording()) Record("SetScreenMode", {width, height, colourBits, refreshRate});
+    if (Recording()) Record("SetScreenMode", {width, height, colorBits, refreshRate});
     kitcore::SetScreenSize(width, height);
     return 0;
 }
@@ -257,17 +257,17 @@ int DrawGraphRotated(int x, int y, double scale, double angle, int graph, int tr
     return 0;
 }
 
-int DrawRectBox(int x1, int y1, int x2, int y2, unsigned int colour, int fill)
+int DrawRectBox(int x1, int y1, int x2, int y2, unsigned int color, int fill)
 {
-    if (Recording()) Record("DrawRectBox", {x1, y1, x2, y2, colour, fill});
-    if (S().pixels) kitcore::DrawBox(x1, y1, x2, y2, colour, fill);
+    if (Recording()) Record("DrawRectBox", {x1, y1, x2, y2, color, fill});
+    if (S().pixels) kitcore::DrawBox(x1, y1, x2, y2, color, fill);
     return 0;
 }
 
-int DrawDot(int x, int y, unsigned int colour)
+int DrawDot(int x, int y, unsigned int color)
 {
-    if (Recording()) Record("DrawDot", {x, y, colour});
-    if (S().pixels) kitcore::DrawPoint(x, y, colour);
+    if (Recording()) Record("DrawDot", {x, y, color});
+    if (S().pixels) kitcore::DrawPoint(x, y, color);
     return 0;
 }
 
@@ -292,11 +292,11 @@ int SetDefaultFontThickness(int thickness)
     return 0;
 }
 
-int DrawTextAt(int x, int y, const char* text, unsigned int colour, unsigned int edgeColour)
+int DrawTextAt(int x, int y, const char* text, unsigned int color, unsigned int edgeColor)
 {
-    if (Recording()) Record("DrawTextAt", {x, y, colour, edgeColour}, {}, kitcore::TextUtf8(text));
+    if (Recording()) Record("DrawTextAt", {x, y, color, edgeColor}, {}, kitcore::TextUtf8(text));
     if (S().pixels) {
-        if (kitcore::Image* dst = kitcore::Target()) kitcore::DrawText(*dst, x, y, text, static_cast<uint16_t>(colour));
+        if (kitcore::Image* dst = kitcore::Target()) kitcore::DrawText(*dst, x, y, text, static_cast<uint16_t>(color));
     }
     return 0;
 }

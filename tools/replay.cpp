@@ -122,10 +122,10 @@ void FlushCalls()
     testkit::ClearCalls();
 }
 
-void TraceMessage(int colour, const char* text)
+void TraceMessage(int color, const char* text)
 {
     FlushCalls();
-    (*Context.emit)(At("msg " + std::to_string(colour) + " " + testkit::SjisToUtf8(text)));
+    (*Context.emit)(At("msg " + std::to_string(color) + " " + testkit::SjisToUtf8(text)));
 }
 
 }  // namespace

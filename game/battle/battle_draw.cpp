@@ -66,7 +66,7 @@ void DrawHeroes()
         // The numbers stay at home while the picture walks or jumps.
         const int tx = static_cast<int>(m.homeX + 32);
         const int ty = static_cast<int>(m.homeY);
-        SelectTextColor(ColourWhite);
+        SelectTextColor(ColorWhite);
         std::snprintf(text, sizeof text, "HP:%d/%d", m.hp, m.maxHp);
         PutText(tx, ty, text);
 
@@ -125,7 +125,7 @@ void DrawBattleClock()
 {
     char clock[32];
     std::snprintf(clock, sizeof clock, "%3d.%02d", FrameCount / 50, (FrameCount % 50) * 2);
-    SelectTextColor(ColourWhite);
+    SelectTextColor(ColorWhite);
     PutText(1, 1, clock);
 }
 
@@ -134,7 +134,7 @@ void DrawGameOverBox()
     SetBlendMode(BlendAlpha, 128);
     DrawRectBox(32, 70, 288, 170, MakeColor(245, 64, 64), 1);
     SetBlendMode(BlendNormal, 0);
-    SelectTextColor(ColourBlack);
+    SelectTextColor(ColorBlack);
     PutTextCentered(160, 80, "* Game Over *");
     PutTextCentered(160, 130, "press X to return");
 }

@@ -68,7 +68,7 @@ void RunWalkInPhase()
         if (StepToward(e, e.homeX, e.homeY, WalkInStep) == 0) allArrived = false;
     }
     if (allArrived) {
-        PushMessageColored(ColourYellow, "Let's Rock!");
+        PushMessageColored(ColorYellow, "Let's Rock!");
         DisablePhase(PhaseWalkIn);
         EnablePhase(PhaseCommandInput);
         ResetCommandSlots();
@@ -79,8 +79,8 @@ void RunFinalVictoryPhase()
 {
     const int c = Phases[PhaseFinalVictory].frameCounter;
     if (c == 4) {
-        PushMessageColored(ColourYellow, "あなたは破壊神を打ち倒した！");
-        PushMessageColored(ColourYellow, "滅びの魔法はうち消された！");
+        PushMessageColored(ColorYellow, "あなたは破壊神を打ち倒した！");
+        PushMessageColored(ColorYellow, "滅びの魔法はうち消された！");
     }
     if (c >= 90) {
         DisablePhase(PhaseFinalVictory);

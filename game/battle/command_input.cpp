@@ -103,7 +103,7 @@ void DrawSkillList(const CommandSlot& slot, const Combatant& hero)
     items[count] = nullptr;
     PutMenuList(160, 52, items, slot.skillCursor);
     if (description != nullptr) {
-        SelectTextColor(ColourWhite);
+        SelectTextColor(ColorWhite);
         PutText(32, 210, description);
     }
 }
@@ -192,13 +192,13 @@ void DrawCommandWindow()
 
     if (hero.tile >= 0 && hero.tile < PartyTileSlots) DrawGraphAt(96, 40, PartyTiles[hero.tile], 1);
 
-    SelectTextColor(ColourWhite);
+    SelectTextColor(ColorWhite);
     PutTextCentered(160, 40, hero.name);
-    SelectTextColor(ColourWhite);
+    SelectTextColor(ColorWhite);
 
     if (slot.menuLevel == MenuCommands) {
         PutMenuList(160, 52, CommandNames, slot.commandCursor);
-        SelectTextColor(ColourWhite);
+        SelectTextColor(ColorWhite);
         char line[256];
         FormatStatusLine(line, hero);
         PutText(32, 210, line);

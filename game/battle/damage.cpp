@@ -15,15 +15,15 @@ namespace {
 // Where the four black copies that outline an enemy's number sit: (dx, dy).
 const int OutlineOffsets[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
 
-// An enemy's number: four black copies around it, then the coloured one on top.
-void SpawnOutlinedNumber(const Combatant& enemy, int colour, const char* text)
+// An enemy's number: four black copies around it, then the colored one on top.
+void SpawnOutlinedNumber(const Combatant& enemy, int color, const char* text)
 {
     const int px = static_cast<int>(enemy.x + 32);
     const int py = static_cast<int>(enemy.y + 42);
     for (const auto& offset : OutlineOffsets) {
-        SpawnFloatText(px + offset[0], py + offset[1], ColourBlack, text);
+        SpawnFloatText(px + offset[0], py + offset[1], ColorBlack, text);
     }
-    SpawnFloatText(px, py, colour, text);
+    SpawnFloatText(px, py, color, text);
 }
 
 }  // namespace
@@ -46,21 +46,21 @@ void HitOrHealMember(Combatant& member, int amount, int heal)
 {
     const int hpBefore = member.hp;
     char text[128];
-    int colour;
+    int color;
 
     if (amount == -1) {
-        colour = ColourWhite;
+        color = ColorWhite;
         PlaySoundId(SoundMiss);
         std::snprintf(text, sizeof text, "%s", "miss!");
     } else {
         // The number shows the blow as dealt, before a guard softens it.
         std::snprintf(text, sizeof text, "%d", amount);
         if (heal != 0) {
-            colour = ColourCyan;
+            color = ColorCyan;
             member.hp += amount;
             if (member.hp > member.maxHp) member.hp = member.maxHp;
         } else {
-            colour = ColourLightRed;
+            color = ColorLightRed;
             int taken = amount;
             if (member.status[StatusGuard] != 0) {
                 taken = taken < 3 ? 1 : taken * 2 / 3;
@@ -76,14 +76,14 @@ void HitOrHealMember(Combatant& member, int amount, int heal)
         member.hp = 0;
     }
 
-    SpawnFloatText(member.x + 16, member.y + 30, colour, text);
+    SpawnFloatText(member.x + 16, member.y + 30, color, text);
 }
 
 void DamageEnemy(Combatant& enemy, int amount)
 {
     char text[256];
     std::snprintf(text, sizeof text, "%d", amount);
-    SpawnOutlinedNumber(enemy, ColourWhite, text);
+    SpawnOutlinedNumber(enemy, ColorWhite, text);
 
     enemy.shakeTimer = 20;
     for (int i = 0; i < 9; ++i) SpawnSparkle(enemy.x + 32, enemy.y + 32);
@@ -96,7 +96,7 @@ void DamageEnemy(Combatant& enemy, int amount)
         SpawnParticle(enemy.x + 32, enemy.y + 32, 0, 0, 80);
         char line[256];
         std::snprintf(line, sizeof line, "%sは倒れた", enemy.name);
-        PushMessageColored(ColourLightRed, line);
+        PushMessageColored(ColorLightRed, line);
     }
 }
 
@@ -108,7 +108,7 @@ void HealEnemy(Combatant& enemy, int amount)
 
     char text[256];
     std::snprintf(text, sizeof text, "%d", amount);
-    SpawnOutlinedNumber(enemy, ColourCyan, text);
+    SpawnOutlinedNumber(enemy, ColorCyan, text);
 }
 
 int ResolveEnemyTarget(int targetId)

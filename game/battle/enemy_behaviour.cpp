@@ -99,20 +99,20 @@ int RunKindAction(Combatant& enemy, int c, int t)
         switch (TurnMod(t, 4)) {
         case 0:
             if (c == 0) {
-                PushMessageColored(ColourOrange, "*[TTMBADI]*");
+                PushMessageColored(ColorOrange, "*[TTMBADI]*");
                 CastDeathSentence();
             }
             return DefaultSkipThreshold;
         case 1:
             if (c == 0) {
-                PushMessageColored(ColourOrange, "*[TOWBFLARMATMDD]*");
+                PushMessageColored(ColorOrange, "*[TOWBFLARMATMDD]*");
                 EnemyBlastAll(enemy, RollDice(16, 6) + 2);
             }
             return DefaultSkipThreshold;
         case 2:
             // Four strikes; the last lies below the raised threshold so X never drops one.
             if (c == 0) {
-                PushMessageColored(ColourOrange, "*[TITDOLOD]*");
+                PushMessageColored(ColorOrange, "*[TITDOLOD]*");
                 EnemyStrike(enemy);
             } else if (c == 8 || c == 16 || c == 22) {
                 EnemyStrike(enemy);
@@ -179,7 +179,7 @@ void EnemyStrike(Combatant& enemy)
 
     if (TryParry(*target, enemy)) {
         PushMessageFormat("%sは攻撃を受け流した！", target->name);
-        SpawnFloatText(target->x + 16, target->y + 32, ColourWhite, "Parry!");
+        SpawnFloatText(target->x + 16, target->y + 32, ColorWhite, "Parry!");
         PlaySoundId(SoundParry);
         return;
     }
@@ -257,7 +257,7 @@ void CastDeathSentence()
     Combatant* target = ChooseEnemyTarget();
     if (target == nullptr) return;
     const int resistance = GetResistance(*target);
-    PushMessageColored(ColourOrange, "死の宣告だ！");
+    PushMessageColored(ColorOrange, "死の宣告だ！");
     if (RollPercent(120 - resistance)) {
         HitOrHealMember(*target, 9999, 0);
         target->hp = 0;  // guarding does not save anyone from this

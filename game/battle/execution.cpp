@@ -46,7 +46,7 @@ void RunExecutePhase()
 
     // A wiped-out party loses even if its last blow felled the last enemy.
     if (IsPartyDefeated()) {
-        PushMessageColored(ColourLightRed, "パーティは全滅した……");
+        PushMessageColored(ColorLightRed, "パーティは全滅した……");
         StopTurnPhases();
         EnablePhase(PhaseGameOver);
         StopCurrentMusic();

@@ -34,7 +34,7 @@ void GrantFireSoul()
     for (Combatant& hero : Party) {
         if (!IsPresent(hero)) continue;
         hero.status[StatusFire] = 1;
-        SpawnFloatText(hero.homeX + 16, hero.homeY + 32, ColourLightRed, "FireSoul!");
+        SpawnFloatText(hero.homeX + 16, hero.homeY + 32, ColorLightRed, "FireSoul!");
     }
 }
 
@@ -75,28 +75,28 @@ void RunChant(Combatant& hero, int c)
 {
     switch (c) {
     case 50:
-        PushMessageColored(ColourCyan, "究極魔法発動！");
+        PushMessageColored(ColorCyan, "究極魔法発動！");
         StartFlash(64, 64, 255);
         break;
     case 100:
         PushMessage("氷の精よ……");
         break;
     case 150:
-        PushMessageColored(ColourCyan, "＊エターナル＊");
+        PushMessageColored(ColorCyan, "＊エターナル＊");
         StartFlash(64, 64, 128);
         break;
     case 200:
         PushMessage("永久凍土の風よ……");
         break;
     case 250:
-        PushMessageColored(ColourCyan, "＊フォース＊");
+        PushMessageColored(ColorCyan, "＊フォース＊");
         StartFlash(64, 64, 196);
         break;
     case 300:
         PushMessage("今こそ現れ、仇なすもの全てを氷結せよ！");
         break;
     case 350:
-        PushMessageColored(ColourCyan, "＊＊ブリザード！！＊＊");
+        PushMessageColored(ColorCyan, "＊＊ブリザード！！＊＊");
         StartFlash(64, 64, 255);
         PlaySoundId(SoundBlizzard);
         break;
@@ -289,20 +289,20 @@ void PartyStrike(Combatant& hero, int targetId, int behead)
     Combatant& enemy = Enemies[e];
 
     if (!RollHit(hero, enemy)) {
-        SpawnFloatText(enemy.x + 32, enemy.y + 40, ColourWhite, "miss!");
+        SpawnFloatText(enemy.x + 32, enemy.y + 40, ColorWhite, "miss!");
         return;
     }
 
     int damage = RollBlowDamage(hero, enemy);
     if (hero.status[StatusFire] > 0) {
-        PushMessageColored(ColourOrange, "ファイア！");
+        PushMessageColored(ColorOrange, "ファイア！");
         const uint32_t fireRoll = SfmtNext32();
         damage += static_cast<int>(fireRoll % 50) + 56;
     }
     if (behead == 1) {
         const uint32_t beheadRoll = SfmtNext32();
         if (beheadRoll % 8 != 0) {
-            PushMessageColored(ColourLightRed, "首を切り落とした！");
+            PushMessageColored(ColorLightRed, "首を切り落とした！");
             damage = 9994;
         } else {
             PushMessage("しかし首切りは失敗した");
@@ -315,18 +315,18 @@ void BuffParty(int stat, int amount)
 {
     if (amount == 0 || stat < 0 || stat > 3) return;
     char text[128];
-    int colour;
+    int color;
     if (amount > 0) {
         std::snprintf(text, sizeof text, "%s UP", StatNames[stat]);
-        colour = ColourCyan;
+        color = ColorCyan;
     } else {
         std::snprintf(text, sizeof text, "%s Down", StatNames[stat]);
-        colour = ColourDarkRed;
+        color = ColorDarkRed;
     }
     for (Combatant& hero : Party) {
         if (!IsPresent(hero)) continue;
         hero.statBonus[stat] += amount;
-        SpawnFloatText(hero.x + 16, hero.y + 16, colour, text);
+        SpawnFloatText(hero.x + 16, hero.y + 16, color, text);
     }
 }
 

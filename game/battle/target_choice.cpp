@@ -136,7 +136,7 @@ void DrawTargetPanel()
     } else if (IsEnemyTarget(target)) {
         const Combatant& e = TargetEnemy(target);
         DrawTargetFrame(e);
-        SelectTextColor(ColourWhite);
+        SelectTextColor(ColorWhite);
         PutText(32, 200, e.name);
         // Enemy profiles are short; the bound keeps an odd long one inside the line.
         std::snprintf(line, sizeof line, "HP:%d/%d  %.200s", e.hp, e.maxHp, e.profile);
@@ -144,7 +144,7 @@ void DrawTargetPanel()
     } else if (IsPartyTarget(target)) {
         const Combatant& m = Party[target];
         DrawTargetFrame(m);
-        SelectTextColor(ColourWhite);
+        SelectTextColor(ColorWhite);
         PutText(32, 200, m.name);
         std::snprintf(line, sizeof line, "HP:%d/%d", m.hp, m.maxHp);
         PutText(32, 212, line);

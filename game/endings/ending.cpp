@@ -63,7 +63,7 @@ void DrawEnding()
     const char* const* lines = EasyMode ? EasyEndingLines : EndingLines;
     int count = 0;
     for (; lines[count] != nullptr; ++count) {
-        SelectTextColor(ColourWhite);
+        SelectTextColor(ColorWhite);
         const int y = static_cast<int>(240 + EndingScroll + LineSpacing * count);
         if (y >= VisibleTop && y <= VisibleBottom) PutTextCentered(160, y, lines[count]);
     }
@@ -71,7 +71,7 @@ void DrawEnding()
     // The credits come once the whole text has risen out of sight.
     if (-(LineSpacing * count + 260) > EndingScroll) {
         for (int j = 0; CreditLines[j] != nullptr; ++j) {
-            SelectTextColor(ColourWhite);
+            SelectTextColor(ColorWhite);
             PutTextCentered(160, 93 + LineSpacing * j, CreditLines[j]);
         }
     }

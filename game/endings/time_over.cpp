@@ -17,9 +17,9 @@ constexpr int ReturnAfter = 100;  // X is heeded once the counter is past this
 void UpdateTimeOver()
 {
     ++SceneFrames;
-    if (SceneFrames == 3) PushMessageColored(ColourLightRed, "時間はきてしまった");
-    if (SceneFrames == 24) PushMessageColored(ColourLightRed, "大破滅の魔法は発動し");
-    if (SceneFrames == 50) PushMessageColored(ColourLightRed, "世界はマジ滅びた");
+    if (SceneFrames == 3) PushMessageColored(ColorLightRed, "時間はきてしまった");
+    if (SceneFrames == 24) PushMessageColored(ColorLightRed, "大破滅の魔法は発動し");
+    if (SceneFrames == 50) PushMessageColored(ColorLightRed, "世界はマジ滅びた");
     UpdateMessages();
     if (SceneFrames > ReturnAfter && Buttons[ButtonX].pressed) EnterScene(SceneTitle);
 }

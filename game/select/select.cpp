@@ -58,7 +58,7 @@ void ClickSelectIcon()
     // Any chosen icon empties the whole party; so a class is never in it twice.
     if (SelectChosen[icon] != 0) {
         ResetParty();
-        PushMessageColored(ColourCyan, "リセットされた");
+        PushMessageColored(ColorCyan, "リセットされた");
         PlaySoundId(SoundConfirm);
         return;
     }
@@ -67,7 +67,7 @@ void ClickSelectIcon()
         if (IsPresent(Party[j])) continue;
         InitPartyRecord(ClassTable[icon], Party[j]);
         SelectChosen[icon] = 1;
-        PushMessageColored(ColourCyan, "選んだ");
+        PushMessageColored(ColorCyan, "選んだ");
         PlaySoundId(SoundConfirm);
         return;
     }
@@ -94,7 +94,7 @@ void ResetParty()
 void UpdateSelect()
 {
     if (FrameCount == 0) {
-        PushMessageColored(ColourYellow, EasyMode == 1 ? "ゆとりモードへようこそ！" : "ようこそ、勇敢なる者よ！");
+        PushMessageColored(ColorYellow, EasyMode == 1 ? "ゆとりモードへようこそ！" : "ようこそ、勇敢なる者よ！");
     }
     ++FrameCount;
 
@@ -124,7 +124,7 @@ void UpdateSelect()
     const bool autoStart = EasyMode == 0 && FrameCount == AutoStartFrame;
 
     if (Buttons[ButtonX].pressed) {
-        SpawnFloatText(SelectCursorX, SelectCursorY, ColourWhite, "Click");
+        SpawnFloatText(SelectCursorX, SelectCursorY, ColorWhite, "Click");
         ClickSelectIcon();
     } else if (Buttons[ButtonC].pressed || autoStart) {
         LeaveForBattle(autoStart);
@@ -137,13 +137,13 @@ void DrawSelect()
 {
     DrawStars();
 
-    SelectTextColor(ColourWhite);
+    SelectTextColor(ColorWhite);
     PutTextCentered(160, 4, "*Select your characters!*");
     if (IsPresent(Party[0])) {
-        if (IsPresent(Party[PartySize - 1])) SelectTextColor(ColourYellow);  // yellow once the party is full
+        if (IsPresent(Party[PartySize - 1])) SelectTextColor(ColorYellow);  // yellow once the party is full
         PutTextCentered(160, 47, "Press C to start game");
     }
-    SelectTextColor(ColourWhite);
+    SelectTextColor(ColorWhite);
 
     for (int j = 0; j < PartySize; ++j) {
         if (IsPresent(Party[j])) DrawGraphAt(16 + 32 * j, 16, PartyTiles[Party[j].tile], 1);
@@ -171,7 +171,7 @@ void DrawSelect()
             std::snprintf(stats, sizeof stats, "HP:%d Atk:%d Def:%d Agi:%d Tec:%d", row.hp, row.stats[0], row.stats[1],
                           row.stats[2], row.stats[3]);
         }
-        SelectTextColor(ColourWhite);
+        SelectTextColor(ColorWhite);
         PutText(16, 160, name);
         if (stats[0] != '\0') PutText(16, 180, stats);
         PutTextWrapped(16, 200, 56, text);

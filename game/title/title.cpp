@@ -16,11 +16,11 @@ void UpdateTitle()
 
 void DrawTitle()
 {
-    SelectTextColor(ColourWhite);
+    SelectTextColor(ColorWhite);
     PutTextCentered(160, 100, "Quorvane");
     PutTextCentered(160, 200, "Press X to Start");
-    SelectTextColor(ColourBlue);
+    SelectTextColor(ColorBlue);
     PutText(0, 220, "'A' for Yutori");
-    SelectTextColor(ColourWhite);
+    SelectTextColor(ColorWhite);
     PutTextCentered(160, 220, "(C) 2026 Quorvane team");
 }

@@ -46,7 +46,7 @@ int AddImage(std::unique_ptr<Image> img)
     return static_cast<int>(G().images.size());
 }
 
-// Decodes a file into RGB565 with the transparent colour marked.
+// Decodes a file into RGB565 with the transparent color marked.
 bool Decode(const char* file, Image& out)
 {
     if (file == nullptr) return false;
@@ -236,19 +236,19 @@ void DrawRotated(int x, int y, double scale, double angle, int handle, int trans
     if (src && dst && src != dst) BlitRotated(*dst, x, y, scale, angle, *src, transparent != 0, mirrored != 0);
 }
 
-void DrawBox(int x1, int y1, int x2, int y2, unsigned int colour, int fill)
+void DrawBox(int x1, int y1, int x2, int y2, unsigned int color, int fill)
 {
     Image* dst = Target();
     if (dst == nullptr) return;
     if (fill)
-        FillBox(*dst, x1, y1, x2, y2, static_cast<uint16_t>(colour));
+        FillBox(*dst, x1, y1, x2, y2, static_cast<uint16_t>(color));
     else
-        OutlineBox(*dst, x1, y1, x2, y2, static_cast<uint16_t>(colour));
+        OutlineBox(*dst, x1, y1, x2, y2, static_cast<uint16_t>(color));
 }
 
-void DrawPoint(int x, int y, unsigned int colour)
+void DrawPoint(int x, int y, unsigned int color)
 {
-    if (Image* dst = Target()) PutDot(*dst, x, y, static_cast<uint16_t>(colour));
+    if (Image* dst = Target()) PutDot(*dst, x, y, static_cast<uint16_t>(color));
 }
 
 void ClearTarget()

@@ -9,7 +9,7 @@
 namespace kitcore {
 
 // Back to start-up: no images, 640x480 screen, back buffer as target,
-// no transparent colour, normal blending.
+// no transparent color, normal blending.
 void ResetGraphics();
 
 void SetScreenSize(int width, int height);
@@ -35,8 +35,8 @@ Image* Target();
 void DrawAt(int x, int y, int handle, int transparent);
 void DrawStretched(int x1, int y1, int x2, int y2, int handle, int transparent);
 void DrawRotated(int x, int y, double scale, double angle, int handle, int transparent, int mirrored);
-void DrawBox(int x1, int y1, int x2, int y2, unsigned int colour, int fill);
-void DrawPoint(int x, int y, unsigned int colour);
+void DrawBox(int x1, int y1, int x2, int y2, unsigned int color, int fill);
+void DrawPoint(int x, int y, unsigned int color);
 void ClearTarget();
 
 }  // namespace kitcore

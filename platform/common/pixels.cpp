@@ -52,13 +52,13 @@ void Clear(Image& dst)
     std::fill(dst.px.begin(), dst.px.end(), uint16_t{0});
 }
 
-void PutDot(Image& dst, int x, int y, uint16_t colour)
+void PutDot(Image& dst, int x, int y, uint16_t color)
 {
     if (x < 0 || y < 0 || x >= dst.width || y >= dst.height) return;
-    Put(dst.px[static_cast<size_t>(y) * dst.width + x], colour, gBlend);
+    Put(dst.px[static_cast<size_t>(y) * dst.width + x], color, gBlend);
 }
 
-void FillBox(Image& dst, int x1, int y1, int x2, int y2, uint16_t colour)
+void FillBox(Image& dst, int x1, int y1, int x2, int y2, uint16_t color)
 {
     x1 = std::max(x1, 0);
     y1 = std::max(y1, 0);
@@ -69,22 +69,22 @@ void FillBox(Image& dst, int x1, int y1, int x2, int y2, uint16_t colour)
     for (int y = y1; y < y2; ++y) {
         uint16_t* row = &dst.px[static_cast<size_t>(y) * dst.width];
         if (b.mode == BlendNormal) {
-            std::fill(row + x1, row + x2, colour);
+            std::fill(row + x1, row + x2, color);
         } else {
-            for (int x = x1; x < x2; ++x) Put(row[x], colour, b);
+            for (int x = x1; x < x2; ++x) Put(row[x], color, b);
         }
     }
 }
 
-void OutlineBox(Image& dst, int x1, int y1, int x2, int y2, uint16_t colour)
+void OutlineBox(Image& dst, int x1, int y1, int x2, int y2, uint16_t color)
 {
     if (x1 >= x2 || y1 >= y2) return;
     // Each border pixel once, so blended outlines have even corners.
-    FillBox(dst, x1, y1, x2, y1 + 1, colour);
-    if (y2 - 1 > y1) FillBox(dst, x1, y2 - 1, x2, y2, colour);
+    FillBox(dst, x1, y1, x2, y1 + 1, color);
+    if (y2 - 1 > y1) FillBox(dst, x1, y2 - 1, x2, y2, color);
     if (y2 - y1 > 2) {
-        FillBox(dst, x1, y1 + 1, x1 + 1, y2 - 1, colour);
-        if (x2 - 1 > x1) FillBox(dst, x2 - 1, y1 + 1, x2, y2 - 1, colour);
+        FillBox(dst, x1, y1 + 1, x1 + 1, y2 - 1, color);
+        if (x2 - 1 > x1) FillBox(dst, x2 - 1, y1 + 1, x2, y2 - 1, color);
     }
 }
 
@@ -177,7 +177,7 @@ void BlitRotated(Image& dst, double cx, double cy, double scale, double angle, c
     }
 }
 
-void PaintMask(Image& dst, int x, int y, int w, int h, const uint8_t* mask, uint16_t colour)
+void PaintMask(Image& dst, int x, int y, int w, int h, const uint8_t* mask, uint16_t color)
 {
     const int mx0 = std::max(0, -x), my0 = std::max(0, -y);
     const int mx1 = std::min(w, dst.width - x), my1 = std::min(h, dst.height - y);
@@ -186,7 +186,7 @@ void PaintMask(Image& dst, int x, int y, int w, int h, const uint8_t* mask, uint
         const uint8_t* mrow = mask + static_cast<size_t>(my) * w;
         uint16_t* drow = &dst.px[static_cast<size_t>(y + my) * dst.width + x];
         for (int mx = mx0; mx < mx1; ++mx)
-            if (mrow[mx]) Put(drow[mx], colour, b);
+            if (mrow[mx]) Put(drow[mx], color, b);
     }
 }
 

@@ -7,7 +7,7 @@
 namespace kitcore {
 
 // An image or a draw target: RGB565 pixels, row by row. `keyed` marks the
-// pixels that had the transparent colour when the image was loaded.
+// pixels that had the transparent color when the image was loaded.
 struct Image {
     int width = 0;
     int height = 0;
@@ -47,14 +47,14 @@ void SetBlend(int mode, int factor);
 
 // Every draw clips to the target.
 void Clear(Image& dst);
-void PutDot(Image& dst, int x, int y, uint16_t colour);
-void FillBox(Image& dst, int x1, int y1, int x2, int y2, uint16_t colour);
-void OutlineBox(Image& dst, int x1, int y1, int x2, int y2, uint16_t colour);
+void PutDot(Image& dst, int x, int y, uint16_t color);
+void FillBox(Image& dst, int x1, int y1, int x2, int y2, uint16_t color);
+void OutlineBox(Image& dst, int x1, int y1, int x2, int y2, uint16_t color);
 void Blit(Image& dst, int x, int y, const Image& src, bool transparent);
 void BlitStretched(Image& dst, int x1, int y1, int x2, int y2, const Image& src, bool transparent);
 void BlitRotated(Image& dst, double cx, double cy, double scale, double angle, const Image& src, bool transparent,
                  bool mirrored);
-// A one-bit coverage mask (1 = ink) drawn in one colour.
-void PaintMask(Image& dst, int x, int y, int w, int h, const uint8_t* mask, uint16_t colour);
+// A one-bit coverage mask (1 = ink) drawn in one color.
+void PaintMask(Image& dst, int x, int y, int w, int h, const uint8_t* mask, uint16_t color);
 
 }  // namespace kitcore

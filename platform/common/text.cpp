@@ -210,13 +210,13 @@ const std::string& TextUtf8(const char* sjis)
     return Lookup(sjis, std::strlen(sjis)).utf8;
 }
 
-void DrawText(Image& dst, int x, int y, const char* sjis, uint16_t colour)
+void DrawText(Image& dst, int x, int y, const char* sjis, uint16_t color)
 {
     if (sjis == nullptr || *sjis == 0) return;
     Font();
     CachedText& t = Lookup(sjis, std::strlen(sjis));
     Render(t);
-    if (!t.mask.empty()) PaintMask(dst, x, y, t.maskW, t.maskH, t.mask.data(), colour);
+    if (!t.mask.empty()) PaintMask(dst, x, y, t.maskW, t.maskH, t.mask.data(), color);
 }
 
 }  // namespace kitcore

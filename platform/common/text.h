@@ -19,6 +19,6 @@ void ResetFontSettings();
 int TextWidth(const char* sjis, int length);
 // UTF-8 of a whole text, from the cache.
 const std::string& TextUtf8(const char* sjis);
-void DrawText(Image& dst, int x, int y, const char* sjis, uint16_t colour);
+void DrawText(Image& dst, int x, int y, const char* sjis, uint16_t color);
 
 }  // namespace kitcore

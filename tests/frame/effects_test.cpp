@@ -193,7 +193,7 @@ TEST_F(EffectsTest, DrawOrderIsParticlesThenTextsOldestFirst)
     EXPECT_EQ(calls.back().args, (std::vector<long long>{0, 0}));
 }
 
-TEST_F(EffectsTest, DrawWithNothingAliveStillRestoresColourAndBlend)
+TEST_F(EffectsTest, DrawWithNothingAliveStillRestoresColorAndBlend)
 {
     SelectTextColor(9);
     testkit::ClearCalls();

@@ -30,7 +30,7 @@ TEST_F(MessageLogTest, FirstLineGoesTo160)
 {
     PushMessage("first");
     EXPECT_EQ(MessageLog[0].used, 1);
-    EXPECT_EQ(MessageLog[0].colour, 1);
+    EXPECT_EQ(MessageLog[0].color, 1);
     EXPECT_EQ(MessageLog[0].age, 0);
     EXPECT_EQ(MessageLog[0].y, 160.0);
     EXPECT_STREQ(MessageLog[0].text, "first");
@@ -58,7 +58,7 @@ TEST_F(MessageLogTest, PushMovesTheLowestLineTo149AtMost)
         PushMessageColored(11, "newer");
         EXPECT_DOUBLE_EQ(MessageLog[0].y, c.olderY) << c.updatesBetween;
         EXPECT_EQ(MessageLog[1].y, 160.0) << c.updatesBetween;
-        EXPECT_EQ(MessageLog[1].colour, 11);
+        EXPECT_EQ(MessageLog[1].color, 11);
         EXPECT_EQ(MessageLog[1].age, 0);
     }
 }
@@ -140,13 +140,13 @@ TEST_F(MessageLogTest, DrawPutsAllShadowsBeforeAnyText)
 
     const auto texts = testkit::CallsNamed("DrawTextAt");
     ASSERT_EQ(texts.size(), 10u);
-    const long long black = ColourValue(0, 0, 0);
-    const long long orange = ColourValue(255, 128, 0);
-    const long long cyan = ColourValue(0, 255, 255);
+    const long long black = ColorValue(0, 0, 0);
+    const long long orange = ColorValue(255, 128, 0);
+    const long long cyan = ColorValue(0, 255, 255);
     struct Expected {
         int x, y;
         const char* text;
-        long long colour;
+        long long color;
     };
     const Expected expected[] = {
         {0, 100, "one", black},  {0, 0, "two", black},   // left
@@ -159,7 +159,7 @@ TEST_F(MessageLogTest, DrawPutsAllShadowsBeforeAnyText)
         EXPECT_EQ(texts[i].args[0], expected[i].x) << i;
         EXPECT_EQ(texts[i].args[1], expected[i].y) << i;
         EXPECT_EQ(texts[i].text, expected[i].text) << i;
-        EXPECT_EQ(texts[i].args[2], expected[i].colour) << i;
+        EXPECT_EQ(texts[i].args[2], expected[i].color) << i;
     }
     EXPECT_EQ(TextColor, 14);
 
@@ -180,7 +180,7 @@ TEST_F(MessageLogTest, FormatPushesInWhiteAndCallsTheHook)
     EXPECT_EQ(pushed.lines()[0], (std::pair<int, std::string>{1, testkit::SjisToUtf8("ゴブリンは倒れた")}));
     EXPECT_EQ(pushed.lines()[1], (std::pair<int, std::string>{1, "42 damage"}));
     EXPECT_STREQ(MessageLog[0].text, "ゴブリンは倒れた");
-    EXPECT_EQ(MessageLog[1].colour, 1);
+    EXPECT_EQ(MessageLog[1].color, 1);
 }
 
 TEST_F(MessageLogTest, OverlongTextsAreCutToTheLine)

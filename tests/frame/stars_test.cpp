@@ -50,14 +50,14 @@ TEST_F(StarsTest, DrawsPerStepInTheirOrder)
         bool testPasses;  // only for counts that are not multiples of 4
         bool spawnTest;   // a number is drawn for the test
         bool spawns;
-        bool colour;
+        bool color;
     };
     const Case cases[] = {
         {0, false, true, false, true},                                    // count 1
         {0, true, true, true, true},     {3, false, false, true, true},   // count 4: spawn without a test draw
-        {29, false, true, false, false},                                  // count 30: colour kept
-        {29, true, true, true, false},   {30, false, true, false, true},  // count 31: new colour
-        {59, false, false, true, false},                                  // count 60: spawn, colour kept: two draws
+        {29, false, true, false, false},                                  // count 30: color kept
+        {29, true, true, true, false},   {30, false, true, false, true},  // count 31: new color
+        {59, false, false, true, false},                                  // count 60: spawn, color kept: two draws
     };
     for (const Case& c : cases) {
         ResetStarsState();
@@ -69,7 +69,7 @@ TEST_F(StarsTest, DrawsPerStepInTheirOrder)
         testkit::ClearCalls();
         UpdateStars();
 
-        const int expectedDraws = (c.spawnTest ? 1 : 0) + (c.spawns ? 2 : 0) + (c.colour ? 2 : 0);
+        const int expectedDraws = (c.spawnTest ? 1 : 0) + (c.spawns ? 2 : 0) + (c.color ? 2 : 0);
         SCOPED_TRACE(c.framesBefore + 1);
         EXPECT_EQ(StarFrames, c.framesBefore + 1);
         EXPECT_EQ(SfmtDrawCount, static_cast<uint64_t>(expectedDraws));
@@ -85,13 +85,13 @@ TEST_F(StarsTest, DrawsPerStepInTheirOrder)
         } else {
             EXPECT_EQ(UsedStars(), 0);
         }
-        if (c.colour) {
+        if (c.color) {
             const uint32_t blue = next[k] % 200u + 40u;
             const uint32_t green = next[k + 1] % 200u + 40u;
-            const auto colours = testkit::CallsNamed("MakeColor");
-            ASSERT_EQ(colours.size(), 1u);
-            EXPECT_EQ(colours[0].args, (std::vector<long long>{255, green, blue}));
-            EXPECT_EQ(StarColor, ColourValue(255, static_cast<int>(green), static_cast<int>(blue)));
+            const auto colors = testkit::CallsNamed("MakeColor");
+            ASSERT_EQ(colors.size(), 1u);
+            EXPECT_EQ(colors[0].args, (std::vector<long long>{255, green, blue}));
+            EXPECT_EQ(StarColor, ColorValue(255, static_cast<int>(green), static_cast<int>(blue)));
         } else {
             EXPECT_EQ(StarColor, 777u);
             EXPECT_TRUE(testkit::CallsNamed("MakeColor").empty());
@@ -139,7 +139,7 @@ TEST_F(StarsTest, FullPoolSkipsTheSpawnAndItsDraws)
     StarFrames = 3;  // count 4: spawn without a test draw
     SfmtDrawCount = 0;
     UpdateStars();
-    EXPECT_EQ(SfmtDrawCount, 2u);  // the colour only
+    EXPECT_EQ(SfmtDrawCount, 2u);  // the color only
     EXPECT_EQ(UsedStars(), StarPoolSize);
 }
 
@@ -162,10 +162,10 @@ TEST_F(StarsTest, ResetRunsAThousandStepsFromTheCountItFinds)
     EXPECT_EQ(SfmtDrawCount, referenceDraws);
     EXPECT_EQ(std::memcmp(reference.data(), StarPool, sizeof StarPool), 0);
     EXPECT_EQ(StarFrames, 0);
-    EXPECT_EQ(StarColor, ColourValue(255, 240, 240));
-    const auto colours = testkit::CallsNamed("MakeColor");
-    ASSERT_FALSE(colours.empty());
-    EXPECT_EQ(colours.back().args, (std::vector<long long>{255, 240, 240}));
+    EXPECT_EQ(StarColor, ColorValue(255, 240, 240));
+    const auto colors = testkit::CallsNamed("MakeColor");
+    ASSERT_FALSE(colors.empty());
+    EXPECT_EQ(colors.back().args, (std::vector<long long>{255, 240, 240}));
 
     const int used = UsedStars();
     EXPECT_GT(used, 0);
@@ -180,16 +180,16 @@ TEST_F(StarsTest, ResetRunsAThousandStepsFromTheCountItFinds)
         EXPECT_GE(s.y, -16.0);
     }
 
-    // The next step is count 1: a test draw and a new colour.
+    // The next step is count 1: a test draw and a new color.
     const uint64_t before = SfmtDrawCount;
     UpdateStars();
     EXPECT_GE(SfmtDrawCount - before, 3u);
-    EXPECT_NE(StarColor, ColourValue(255, 240, 240));
+    EXPECT_NE(StarColor, ColorValue(255, 240, 240));
 }
 
-TEST_F(StarsTest, DrawTruncatesTowardZeroInOneColour)
+TEST_F(StarsTest, DrawTruncatesTowardZeroInOneColor)
 {
-    StarColor = ColourValue(255, 100, 50);
+    StarColor = ColorValue(255, 100, 50);
     StarPool[2] = Star{1, 12.0, 10.9, 0.0, -3.0};
     StarPool[7] = Star{1, 300.0, -0.5, 0.0, -3.0};
     StarPool[9] = Star{0, 1.0, 1.0, 0.0, -3.0};

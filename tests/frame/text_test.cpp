@@ -21,7 +21,7 @@ protected:
     static std::vector<testkit::Call> Texts() { return testkit::CallsNamed("DrawTextAt"); }
 };
 
-TEST_F(TextTest, PutTextMakesThePaletteColourForEveryCall)
+TEST_F(TextTest, PutTextMakesThePaletteColorForEveryCall)
 {
     struct Case {
         int index;
@@ -36,9 +36,9 @@ TEST_F(TextTest, PutTextMakesThePaletteColourForEveryCall)
         SelectTextColor(c.index);
         PutText(7, 9, "abc");
         PutText(8, 10, "def");
-        const auto colours = testkit::CallsNamed("MakeColor");
-        ASSERT_EQ(colours.size(), 2u) << c.index;
-        EXPECT_EQ(colours[0].args, (std::vector<long long>{c.r, c.g, c.b})) << c.index;
+        const auto colors = testkit::CallsNamed("MakeColor");
+        ASSERT_EQ(colors.size(), 2u) << c.index;
+        EXPECT_EQ(colors[0].args, (std::vector<long long>{c.r, c.g, c.b})) << c.index;
         const auto texts = Texts();
         ASSERT_EQ(texts.size(), 2u);
         EXPECT_EQ(texts[0].args, (std::vector<long long>{7, 9, PaletteValue(c.index), 0}));
@@ -86,8 +86,8 @@ TEST_F(TextTest, MenuListCases)
         const char* const* items;
         int cursor;
         int drawn;
-        int cursorRow;    // -1: none marked
-        int colourAfter;  // TextColor was 5 before
+        int cursorRow;   // -1: none marked
+        int colorAfter;  // TextColor was 5 before
     };
     const Case cases[] = {
         {"cursor on second", three, 1, 3, 1, 1},
@@ -111,7 +111,7 @@ TEST_F(TextTest, MenuListCases)
             EXPECT_EQ(texts[i].args[1], 40 + 12 * i) << c.name;
             EXPECT_EQ(texts[i].args[2], PaletteValue(marked ? 14 : 1)) << c.name << " row " << i;
         }
-        EXPECT_EQ(TextColor, c.colourAfter) << c.name;
+        EXPECT_EQ(TextColor, c.colorAfter) << c.name;
     }
 }
 
@@ -165,7 +165,7 @@ TEST_F(TextTest, WrappedTwoByteTextKeepsWholeCharacters)
     EXPECT_EQ(texts[1].text, testkit::SjisToUtf8(line2.c_str()));
 }
 
-TEST_F(TextTest, SelectedColourStaysUntilChangedAndResetRestoresWhite)
+TEST_F(TextTest, SelectedColorStaysUntilChangedAndResetRestoresWhite)
 {
     SelectTextColor(12);
     PutText(0, 0, "a");

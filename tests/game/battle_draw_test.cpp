@@ -16,9 +16,9 @@
 
 namespace {
 
-long long Colour(int r, int g, int b)
+long long Color(int r, int g, int b)
 {
-    return ColourValue(r, g, b);
+    return ColorValue(r, g, b);
 }
 
 std::vector<testkit::Call> TextCalls(const std::string& utf8)
@@ -42,7 +42,7 @@ std::vector<testkit::Call> BoxesAt(int x1, int y1, int x2, int y2)
     return out;
 }
 
-// Recorded calls without the colour and width queries between the draws.
+// Recorded calls without the color and width queries between the draws.
 std::vector<testkit::Call> DrawCalls()
 {
     std::vector<testkit::Call> out;
@@ -132,7 +132,7 @@ TEST_F(BattleDrawTest, FlashRampsUpAndDownUnderEverything)
         const int a = factors[frame];
         const auto boxes = BoxesAt(0, 0, 320, 240);
         ASSERT_EQ(boxes.size(), 1u) << "frame " << frame;
-        EXPECT_EQ(boxes[0].args[4], Colour(200 * a / 5, 100 * a / 5, 250 * a / 5)) << "frame " << frame;
+        EXPECT_EQ(boxes[0].args[4], Color(200 * a / 5, 100 * a / 5, 250 * a / 5)) << "frame " << frame;
         EXPECT_EQ(boxes[0].args[5], 1);
         // Drawn before the first picture.
         const auto& calls = testkit::Calls();
@@ -154,9 +154,9 @@ TEST_F(BattleDrawTest, SecondFlashRestartsTheRamp)
     FlashTimer = 5;
     StartFlash(0, 0, 255);
     EXPECT_EQ(FlashTimer, 10);
-    EXPECT_EQ(static_cast<long long>(GetFlashColor()), Colour(0, 0, 0));
+    EXPECT_EQ(static_cast<long long>(GetFlashColor()), Color(0, 0, 0));
     FlashTimer = 5;
-    EXPECT_EQ(static_cast<long long>(GetFlashColor()), Colour(0, 0, 255));
+    EXPECT_EQ(static_cast<long long>(GetFlashColor()), Color(0, 0, 255));
 }
 
 struct ShakeCase {
@@ -278,7 +278,7 @@ TEST_F(BattleDrawTest, ActFlashAlphaPerTimerValue)
             EXPECT_EQ(calls[i].args[1], c.alpha) << "timer " << c.timer;
             ASSERT_EQ(calls[i + 1].op, "DrawRectBox");
             EXPECT_TRUE(IsBox(calls[i + 1], 96, 32, 160, 96));
-            EXPECT_EQ(calls[i + 1].args[4], Colour(255, 40, 40));
+            EXPECT_EQ(calls[i + 1].args[4], Color(255, 40, 40));
             EXPECT_EQ(calls[i + 1].args[5], 1);
         }
         EXPECT_TRUE(found) << "timer " << c.timer;
@@ -382,7 +382,7 @@ TEST_F(BattleDrawTest, GameOverBoxFromFrame51)
     EXPECT_EQ(calls[box - 1].op, "SetBlendMode");
     EXPECT_EQ(calls[box - 1].args[0], 1);
     EXPECT_EQ(calls[box - 1].args[1], 128);
-    EXPECT_EQ(calls[box].args[4], Colour(245, 64, 64));
+    EXPECT_EQ(calls[box].args[4], Color(245, 64, 64));
     EXPECT_EQ(calls[box].args[5], 1);
     ASSERT_LT(box + 1, calls.size());
     EXPECT_EQ(calls[box + 1].op, "SetBlendMode");
@@ -395,7 +395,7 @@ TEST_F(BattleDrawTest, GameOverBoxFromFrame51)
     EXPECT_EQ(title[0].args[1], 80);
     EXPECT_EQ(hint[0].args[1], 130);
     // Black text, centred on 160.
-    EXPECT_EQ(title[0].args[2], Colour(0, 0, 0));
+    EXPECT_EQ(title[0].args[2], Color(0, 0, 0));
     const int width = GetTextWidth("* Game Over *", 13);
     EXPECT_EQ(title[0].args[0], 160 - width / 2);
     // The box is the last thing drawn, after the clock.

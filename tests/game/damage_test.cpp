@@ -88,7 +88,7 @@ TEST_P(DamageGuardCutTest, GuardingMemberTakesTheCutAmountButShowsTheFullOne)
     const auto texts = FloatTexts();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].text, std::to_string(c.amount));
-    EXPECT_EQ(texts[0].colour, 12);
+    EXPECT_EQ(texts[0].color, 12);
     EXPECT_DOUBLE_EQ(texts[0].x, 116.75);
     EXPECT_DOUBLE_EQ(texts[0].y, 90.5);
     EXPECT_EQ(PlayedSounds(), std::vector<int>{SoundMemberHit});
@@ -117,7 +117,7 @@ TEST_F(DamageHealingTest, MissLeavesHpAndPlaysTheMissSound)
     ASSERT_EQ(texts.size(), 2u);
     for (const auto& t : texts) {
         EXPECT_EQ(t.text, "miss!");
-        EXPECT_EQ(t.colour, 1);
+        EXPECT_EQ(t.color, 1);
         EXPECT_DOUBLE_EQ(t.x, 116.75);
         EXPECT_DOUBLE_EQ(t.y, 90.5);
     }
@@ -165,7 +165,7 @@ TEST_F(DamageHealingTest, HealsRaiseTheFallenAndStopAtMaxHp)
         const auto texts = FloatTexts();
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(texts[0].text, std::to_string(c.amount));
-        EXPECT_EQ(texts[0].colour, 14);
+        EXPECT_EQ(texts[0].color, 14);
         EXPECT_TRUE(PlayedSounds().empty());
     }
     EXPECT_TRUE(pushed.lines().empty());
@@ -200,7 +200,7 @@ TEST_F(DamageHealingTest, EnemyDeathBlowShowsOutlinedNumberSparklesParticleAndLi
         EXPECT_EQ(texts[i].text, "25");
         EXPECT_DOUBLE_EQ(texts[i].x, expected[i][0]) << i;
         EXPECT_DOUBLE_EQ(texts[i].y, expected[i][1]) << i;
-        EXPECT_EQ(texts[i].colour, static_cast<int>(expected[i][2])) << i;
+        EXPECT_EQ(texts[i].color, static_cast<int>(expected[i][2])) << i;
     }
 
     const auto particles = Particles();
@@ -252,10 +252,10 @@ TEST_F(DamageHealingTest, HealEnemyShowsCyanOutlinedAmountAndCapsHp)
     const auto texts = FloatTexts();
     ASSERT_EQ(texts.size(), 5u);
     EXPECT_EQ(texts[4].text, "30");
-    EXPECT_EQ(texts[4].colour, 14);
+    EXPECT_EQ(texts[4].color, 14);
     EXPECT_DOUBLE_EQ(texts[4].x, 52);
     EXPECT_DOUBLE_EQ(texts[4].y, 72);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(texts[i].colour, 0);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(texts[i].color, 0);
     EXPECT_TRUE(PlayedSounds().empty());
     EXPECT_TRUE(pushed.lines().empty());
 }

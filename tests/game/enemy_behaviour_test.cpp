@@ -80,7 +80,7 @@ struct CycleCase {
     int kind;
     int turn;
     const char8_t* line;  // null: a plain strike, which has no line of its own
-    int colour;
+    int color;
     bool lineOnly;  // the action is this line alone: no further line, no draw
 };
 
@@ -144,7 +144,7 @@ TEST_F(EnemyBehaviourTest, EachKindFollowsItsCycleByTurnCount)
             EXPECT_TRUE(draws == 3 || draws == 4) << draws;
         } else {
             ASSERT_GE(lines.size(), 2u);
-            EXPECT_EQ(lines[1], std::make_pair(c.colour, Utf8(c.line)));
+            EXPECT_EQ(lines[1], std::make_pair(c.color, Utf8(c.line)));
             if (c.lineOnly) {
                 EXPECT_EQ(lines.size(), 2u);
                 EXPECT_EQ(draws, 0u);
@@ -385,7 +385,7 @@ TEST_F(EnemyBehaviourTest, StrikeDrawsTargetThenParryThenHitThenDamage)
             ASSERT_NE(text, nullptr);
             EXPECT_EQ(text->x, struck.x + 16);
             EXPECT_EQ(text->y, struck.y + 32);
-            EXPECT_EQ(text->colour, 1);
+            EXPECT_EQ(text->color, 1);
         } else if (hit) {
             ++hits;
             EXPECT_EQ(struck.hp, 5000 - damage);

@@ -366,7 +366,7 @@ TEST_F(ExecutionTest, SettlementHealsPerPreparationAndClearsEveryStatus)
     // The heal shows its full amount in cyan over the fallen member.
     bool sawHealText = false;
     for (const Effect& e : EffectPool) {
-        if (e.used && e.kind == EffectText && std::strcmp(e.text, "110") == 0 && e.colour == 14) sawHealText = true;
+        if (e.used && e.kind == EffectText && std::strcmp(e.text, "110") == 0 && e.color == 14) sawHealText = true;
     }
     EXPECT_TRUE(sawHealText);
     EXPECT_TRUE(log.lines().empty());

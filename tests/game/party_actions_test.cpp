@@ -357,7 +357,7 @@ TEST_P(PartyStrikeDrawTest, DrawsComeInOrderAndOnlyOnAHit)
         const auto texts = FloatTexts();
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(texts[0].text, "miss!");
-        EXPECT_EQ(texts[0].colour, 1);
+        EXPECT_EQ(texts[0].color, 1);
         EXPECT_DOUBLE_EQ(texts[0].x, 40 + 32);
         EXPECT_DOUBLE_EQ(texts[0].y, 70 + 40);
         EXPECT_TRUE(PlayedSounds().empty());
@@ -530,11 +530,11 @@ TEST_F(PartyActionsTest, BuffPartyTextsFollowEachHeroAndReachTheFallen)
         EXPECT_EQ(Party[i].statBonus[StatAtk], -5);
         EXPECT_EQ(Party[i].statBonus[StatAgi], 0);
         EXPECT_EQ(texts[i].text, "Def UP");
-        EXPECT_EQ(texts[i].colour, 14);
+        EXPECT_EQ(texts[i].color, 14);
         EXPECT_DOUBLE_EQ(texts[i].x, Party[i].x + 16);
         EXPECT_DOUBLE_EQ(texts[i].y, Party[i].y + 16);
         EXPECT_EQ(texts[4 + i].text, "Atk Down");
-        EXPECT_EQ(texts[4 + i].colour, 4);
+        EXPECT_EQ(texts[4 + i].color, 4);
     }
     EXPECT_DOUBLE_EQ(texts[0].x, HomeX - 4);
     EXPECT_EQ(Party[4].statBonus[StatDef], 0);  // no hero there
@@ -594,7 +594,7 @@ TEST_F(PartyActionsTest, PartyWideSkillsReachEveryExistingHero)
              for (int i = 0; i < 4; ++i) {
                  EXPECT_EQ(Party[i].status[StatusFire], 1);
                  EXPECT_EQ(texts[i].text, "FireSoul!");
-                 EXPECT_EQ(texts[i].colour, 12);
+                 EXPECT_EQ(texts[i].color, 12);
                  EXPECT_DOUBLE_EQ(texts[i].x, Party[i].homeX + 16);  // the caster's home too
                  EXPECT_DOUBLE_EQ(texts[i].y, Party[i].homeY + 32);
              }

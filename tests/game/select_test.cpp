@@ -65,7 +65,7 @@ protected:
         LetGo();
     }
 
-    // The used log lines, oldest (highest on screen) first, as (colour, UTF-8).
+    // The used log lines, oldest (highest on screen) first, as (color, UTF-8).
     static std::vector<std::pair<int, std::string>> LogLines()
     {
         std::vector<const MessageLine*> used;
@@ -75,7 +75,7 @@ protected:
         std::stable_sort(used.begin(), used.end(),
                          [](const MessageLine* a, const MessageLine* b) { return a->y < b->y; });
         std::vector<std::pair<int, std::string>> out;
-        for (const MessageLine* line : used) out.emplace_back(line->colour, U(line->text));
+        for (const MessageLine* line : used) out.emplace_back(line->color, U(line->text));
         return out;
     }
     static bool LogHas(const char* sjis)
@@ -240,7 +240,7 @@ TEST_F(SelectTest, ClickOutsideTheIconsOnlyShowsClick)
     ASSERT_EQ(CountEffects(EffectText, "Click"), 1);
     for (const Effect& e : EffectPool) {
         if (e.used && e.kind == EffectText) {
-            EXPECT_EQ(e.colour, 1);
+            EXPECT_EQ(e.color, 1);
         }
     }
 }

@@ -38,7 +38,7 @@ TEST_F(TitleTest, DrawShowsFourTexts)
     ASSERT_EQ(texts.size(), 4u);
     struct Expected {
         const char* text;
-        int x, y, colour;
+        int x, y, color;
     };
     const Expected expected[] = {
         {"Quorvane", 160 - TextWidthOf("Quorvane") / 2, 100, 1},
@@ -50,7 +50,7 @@ TEST_F(TitleTest, DrawShowsFourTexts)
         EXPECT_EQ(texts[i].text, expected[i].text) << i;
         EXPECT_EQ(texts[i].args[0], expected[i].x) << i;
         EXPECT_EQ(texts[i].args[1], expected[i].y) << i;
-        EXPECT_EQ(texts[i].args[2], PaletteValue(expected[i].colour)) << i;
+        EXPECT_EQ(texts[i].args[2], PaletteValue(expected[i].color)) << i;
     }
     EXPECT_EQ(TextColor, 1);
     EXPECT_EQ(testkit::CallsNamed("DrawDot").size(), 0u);

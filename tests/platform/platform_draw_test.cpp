@@ -194,7 +194,7 @@ TEST_F(PlatformDrawTest, ImagesBlendLikeBoxes)
     EXPECT_EQ(At(30, 30), Pack(100, 100, 100));
 }
 
-TEST_F(PlatformDrawTest, TransparentColourSkippedOnlyForLaterLoadsAndFlagOne)
+TEST_F(PlatformDrawTest, TransparentColorSkippedOnlyForLaterLoadsAndFlagOne)
 {
     const Rgb m{255, 0, 255}, g{0, 255, 0};
     WriteBmp(dir_ / "keyed.bmp", 2, 1, {m, g});
@@ -221,11 +221,11 @@ TEST_F(PlatformDrawTest, TransparentColourSkippedOnlyForLaterLoadsAndFlagOne)
 
 TEST_F(PlatformDrawTest, TilesAreCutRowByRowAndStopAtCount)
 {
-    const Rgb colours[6] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {255, 255, 255}};
-    // 3 across, 2 down, each tile 4x2 in its own colour.
+    const Rgb colors[6] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {255, 255, 255}};
+    // 3 across, 2 down, each tile 4x2 in its own color.
     std::vector<Rgb> sheet(12 * 4);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 12; ++x) sheet[y * 12 + x] = colours[(y / 2) * 3 + x / 4];
+        for (int x = 0; x < 12; ++x) sheet[y * 12 + x] = colors[(y / 2) * 3 + x / 4];
     WriteBmp(dir_ / "sheet.bmp", 12, 4, sheet);
     int handles[6] = {0, 0, 0, 0, 0, 777};
     ASSERT_EQ(LoadDivGraphFile(File("sheet.bmp").c_str(), 5, 3, 2, 4, 2, handles), 0);
@@ -237,7 +237,7 @@ TEST_F(PlatformDrawTest, TilesAreCutRowByRowAndStopAtCount)
     }
     Flip();
     for (int i = 0; i < 5; ++i) {
-        const Rgb& c = colours[i];
+        const Rgb& c = colors[i];
         EXPECT_EQ(At(10 * i, 0), Pack(c.r, c.g, c.b)) << "tile " << i;
         EXPECT_EQ(At(10 * i + 3, 1), Pack(c.r, c.g, c.b)) << "tile " << i;
         EXPECT_EQ(At(10 * i + 4, 0), 0u) << "tile " << i << " is 4 wide";

@@ -67,7 +67,7 @@ TEST_F(PlatformTextTest, WidthsDoNotDependOnPixels)
     EXPECT_EQ(GetTextWidth(Mixed, 7), off);
 }
 
-TEST_F(PlatformTextTest, DrawnTextStaysInItsCellsInItsColour)
+TEST_F(PlatformTextTest, DrawnTextStaysInItsCellsInItsColor)
 {
     testkit::SetPixels(true);
     SetDrawTarget(BackBuffer);

@@ -56,7 +56,7 @@ inline std::vector<const Effect*> LiveEffects()
 
 struct SeenText {
     double x, y;
-    int colour;
+    int color;
     std::string text;  // UTF-8
 };
 // The floating texts among the live effects, in spawn order.
@@ -64,7 +64,7 @@ inline std::vector<SeenText> FloatTexts()
 {
     std::vector<SeenText> out;
     for (const Effect* e : LiveEffects()) {
-        if (e->kind == EffectText) out.push_back({e->x, e->y, e->colour, testkit::SjisToUtf8(e->text)});
+        if (e->kind == EffectText) out.push_back({e->x, e->y, e->color, testkit::SjisToUtf8(e->text)});
     }
     return out;
 }
@@ -79,7 +79,7 @@ inline void PressOnly(std::initializer_list<ButtonId> pressed)
     }
 }
 
-// Lines added to the message log, in order, as (colour, UTF-8 text).
+// Lines added to the message log, in order, as (color, UTF-8 text).
 class PushedLines {
 public:
     PushedLines()
@@ -107,16 +107,16 @@ public:
     void clear() { recorded.clear(); }
 
 private:
-    static void Record(int colour, const char* text)
+    static void Record(int color, const char* text)
     {
-        if (active) active->recorded.emplace_back(colour, testkit::SjisToUtf8(text));
+        if (active) active->recorded.emplace_back(color, testkit::SjisToUtf8(text));
     }
     static inline PushedLines* active = nullptr;
     std::vector<std::pair<int, std::string>> recorded;
 };
 
 // Values the kit would give, asked without leaving a recorded call.
-inline unsigned ColourValue(int red, int green, int blue)
+inline unsigned ColorValue(int red, int green, int blue)
 {
     testkit::SetRecording(false);
     const unsigned value = MakeColor(red, green, blue);
@@ -125,8 +125,8 @@ inline unsigned ColourValue(int red, int green, int blue)
 }
 inline unsigned PaletteValue(int index)
 {
-    const PaletteColor& c = TextPalette[index];
-    return ColourValue(c.red, c.green, c.blue);
+    const RgbColor& c = TextPalette[index];
+    return ColorValue(c.red, c.green, c.blue);
 }
 inline int TextWidthOf(const char* text)
 {

@@ -8,7 +8,8 @@ const int KeyCodes[ButtonCount] = {KeyLeft, KeyRight, KeyUp, KeyDown, KeyZ, KeyX
 namespace {
 
 // The first joypad's bit for each button.
-const int PadBitsOf[ButtonCount] = {0x2, 0x4, 0x8, 0x1, 0x10, 0x20, 0x40, 0x80, 0x200};
+const int PadBitsOf[ButtonCount] = {PadLeft,    PadRight,   PadUp,      PadDown,   PadButton1,
+                                    PadButton2, PadButton3, PadButton4, PadButton6};
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-// The star field behind the select and battle scenes.
+// The star-field background: stars that rise up the screen, for a scene to step and draw.
 #pragma once
 
 #include <cstdint>

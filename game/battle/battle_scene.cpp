@@ -3,7 +3,6 @@
 #include "frame/buttons.h"
 #include "frame/effects.h"
 #include "frame/message_log.h"
-#include "frame/sound.h"
 #include "frame/text.h"
 #include "game/battle/battle_draw.h"
 #include "game/battle/combatant.h"
@@ -13,6 +12,7 @@
 #include "game/battle/waves.h"
 #include "game/endings/ending.h"
 #include "game/game.h"
+#include "game/sounds.h"
 #include "platform/kit.h"
 
 namespace {

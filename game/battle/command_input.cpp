@@ -4,12 +4,12 @@
 
 #include "frame/buttons.h"
 #include "frame/message_log.h"
-#include "frame/sound.h"
 #include "frame/text.h"
 #include "game/battle/action_order.h"
 #include "game/battle/combatant.h"
 #include "game/battle/phases.h"
 #include "game/battle/tables.h"
+#include "game/sounds.h"
 #include "game/tiles.h"
 #include "platform/kit.h"
 

@@ -6,9 +6,9 @@
 #include "frame/effects.h"
 #include "frame/message_log.h"
 #include "frame/sfmt.h"
-#include "frame/sound.h"
 #include "frame/text.h"
 #include "game/battle/combatant.h"
+#include "game/sounds.h"
 
 namespace {
 

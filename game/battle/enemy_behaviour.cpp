@@ -5,13 +5,13 @@
 #include "frame/message_log.h"
 #include "frame/random.h"
 #include "frame/sfmt.h"
-#include "frame/sound.h"
 #include "frame/text.h"
 #include "game/battle/action_order.h"
 #include "game/battle/combatant.h"
 #include "game/battle/damage.h"
 #include "game/battle/tables.h"
 #include "game/battle/waves.h"
+#include "game/sounds.h"
 
 namespace {
 

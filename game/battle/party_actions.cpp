@@ -8,7 +8,6 @@
 #include "frame/message_log.h"
 #include "frame/random.h"
 #include "frame/sfmt.h"
-#include "frame/sound.h"
 #include "frame/text.h"
 #include "game/battle/action_order.h"
 #include "game/battle/battle_draw.h"
@@ -16,6 +15,7 @@
 #include "game/battle/damage.h"
 #include "game/battle/movement.h"
 #include "game/battle/tables.h"
+#include "game/sounds.h"
 
 namespace {
 

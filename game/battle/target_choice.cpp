@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "frame/sound.h"
 #include "frame/text.h"
 #include "game/battle/combatant.h"
 #include "game/battle/command_input.h"
 #include "game/battle/phases.h"
 #include "game/battle/tables.h"
+#include "game/sounds.h"
 #include "platform/kit.h"
 
 namespace {

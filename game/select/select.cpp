@@ -6,7 +6,6 @@
 #include "frame/buttons.h"
 #include "frame/effects.h"
 #include "frame/message_log.h"
-#include "frame/sound.h"
 #include "frame/stars.h"
 #include "frame/text.h"
 #include "game/battle/battle_draw.h"
@@ -14,6 +13,7 @@
 #include "game/battle/combatant.h"
 #include "game/battle/tables.h"
 #include "game/game.h"
+#include "game/sounds.h"
 #include "game/tiles.h"
 #include "platform/kit.h"
 

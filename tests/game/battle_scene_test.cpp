@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "frame/sound.h"
 #include "game/battle/battle_draw.h"
 #include "game/battle/combatant.h"
 #include "game/battle/command_input.h"
@@ -14,6 +13,7 @@
 #include "game/battle/waves.h"
 #include "game/endings/ending.h"
 #include "game/endings/time_over.h"
+#include "game/sounds.h"
 #include "support/game_test.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "frame/effects.h"
 #include "frame/sfmt.h"
-#include "frame/sound.h"
 #include "game/battle/combatant.h"
+#include "game/sounds.h"
 #include "support/game_test.h"
 
 namespace {

@@ -17,12 +17,12 @@
 #include "frame/message_log.h"
 #include "frame/random.h"
 #include "frame/sfmt.h"
-#include "frame/sound.h"
 #include "game/battle/action_order.h"
 #include "game/battle/battle_draw.h"
 #include "game/battle/combatant.h"
 #include "game/battle/damage.h"
 #include "game/battle/tables.h"
+#include "game/sounds.h"
 #include "support/game_test.h"
 
 namespace {

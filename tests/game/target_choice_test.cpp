@@ -9,12 +9,12 @@
 
 #include "frame/buttons.h"
 #include "frame/sfmt.h"
-#include "frame/sound.h"
 #include "game/battle/combatant.h"
 #include "game/battle/command_input.h"
 #include "game/battle/phases.h"
 #include "game/battle/tables.h"
 #include "game/game_state.h"
+#include "game/sounds.h"
 #include "platform/kit.h"
 #include "platform/test_backend.h"
 #include "support/game_test.h"

@@ -7,7 +7,6 @@
 
 #include "frame/buttons.h"
 #include "frame/effects.h"
-#include "frame/file_report.h"
 #include "frame/sfmt.h"
 #include "frame/sound.h"
 #include "platform/kit.h"

@@ -57,6 +57,11 @@ void LoadSoundConfig()
             SoundPaths[id][0] = '\0';
         }
         SoundHandles[id] = LoadSoundFile(SoundPaths[id], SoundPlaybackBuffers);
+        if (SoundHandles[id] == -1) {
+            char consequence[48];
+            std::snprintf(consequence, sizeof consequence, "sound effect %ld will be silent", id);
+            ReportUnusableFile(SoundPaths[id], consequence);
+        }
     }
     std::fclose(file);
 }

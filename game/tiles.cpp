@@ -1,6 +1,5 @@
 #include "game/tiles.h"
 
-#include "frame/file_report.h"
 #include "platform/kit.h"
 
 int TileHandles[TileSlotCount];

@@ -1,6 +1,5 @@
 #include "platform/common/mp3_check.h"
 
-#include <cstdint>
 #include <cstdio>
 
 namespace kitcore {
@@ -74,11 +73,17 @@ bool LooksLikeMp3File(const std::string& localPath)
     FrameHeader first{};
     FrameHeader second{};
     bool ok = ReadAt(file, at, b, 4) && ParseFrameHeader(b, first);
-    // One header can be chance; two in a row are not. A lone last frame or a
-    // free-format one (no length to follow) passes on its first.
-    if (ok && first.length > 0 && ReadAt(file, at + first.length, b, 4)) {
-        ok = ParseFrameHeader(b, second) && second.version == first.version && second.layer == first.layer &&
-             second.sampleRate == first.sampleRate;
+    // The whole first frame must be there: the mixer refuses a file that ends
+    // inside it. One header can be chance; two in a row are not, so a second
+    // one, if the file goes on, must match. A free-format frame (no length to
+    // follow) passes on its first.
+    if (ok && first.length > 0) {
+        unsigned char last;
+        ok = ReadAt(file, at + first.length - 1, &last, 1);
+        if (ok && ReadAt(file, at + first.length, b, 4)) {
+            ok = ParseFrameHeader(b, second) && second.version == first.version && second.layer == first.layer &&
+                 second.sampleRate == first.sampleRate;
+        }
     }
     std::fclose(file);
     return ok;

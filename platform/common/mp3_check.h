@@ -6,8 +6,8 @@
 
 namespace kitcore {
 
-// True when the file starts, after any ID3v2 tags, with an MPEG audio frame
-// header, and the next frame's header follows where the first one ends.
+// True when the file starts, after any ID3v2 tags, with a whole MPEG audio
+// frame, and the next frame's header, if any, follows where the first ends.
 bool LooksLikeMp3File(const std::string& localPath);
 
 }  // namespace kitcore

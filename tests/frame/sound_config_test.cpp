@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -8,46 +7,33 @@
 
 #include "frame/sound.h"
 #include "support/frame_test.h"
+#include "support/report_lines.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
-// Each test runs in its own empty directory with a "sound" folder.
+// Each test runs in its own empty folder with a few sound files.
 class SoundConfigTest : public FrameTest {
 protected:
     void SetUp() override
     {
         FrameTest::SetUp();
-        saved = std::filesystem::current_path();
-        dir = std::filesystem::temp_directory_path() /
-              ("quorvane_sound_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir / "sound" / "voice");
-        std::filesystem::current_path(dir);
-        // Shift-JIS names whose second byte is 0x5C, the backslash: ソ, and 表 in a folder.
-        for (const char* name : {"a.ogg", "b.ogg", "c.ogg", "\x83\x5C.ogg", "voice/\x95\x5C.ogg"}) {
-            WriteFile(std::string("sound/") + name, "OggS....");
+        // Shift-JIS names whose second byte is 0x5C, the backslash (ソ, 表 in
+        // a folder, and characters with the first and last lead bytes of the
+        // upper range), a half-width ｱ folder (one byte, no lead), and a name
+        // that ends in a lone lead byte.
+        for (const char* name : {"a.ogg", "b.ogg", "c.ogg", "\x83\x5C.ogg", "voice/\x95\x5C.ogg", "\xE0\x5C.ogg",
+                                 "\xFC\x5C.ogg", "\xB1/x.ogg", "x\x81"}) {
+            dir.Write(std::string("sound/") + name, "OggS....");
         }
     }
-    void TearDown() override
+    void Load(const std::string& config)
     {
-        std::filesystem::current_path(saved);
-        std::filesystem::remove_all(dir);
-    }
-    static void WriteFile(const std::string& name, const std::string& bytes)
-    {
-        std::FILE* f = std::fopen(name.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
-    static void Load(const std::string& config)
-    {
-        WriteFile("asndcnf.txt", config);
+        dir.Write("asndcnf.txt", config);
         testkit::ClearCalls();
         LoadSoundConfig();
     }
-    std::filesystem::path saved, dir;
+    ScratchDir dir;
 };
 
 // What each id ends with: its path ("" when unset) and whether it loaded.
@@ -88,6 +74,12 @@ TEST_F(SoundConfigTest, ConfigurationLines)
          "S:0:\x83\x5C.ogg\nS:1:voice\\\x95\x5C.ogg\n",
          {{0, "sound\\\x83\x5C.ogg", true}, {1, "sound\\voice\\\x95\x5C.ogg", true}},
          2},
+        {"lead bytes of the upper range keep their 0x5C bytes too",
+         "S:2:\xE0\x5C.ogg\nS:3:\xFC\x5C.ogg\n",
+         {{2, "sound\\\xE0\x5C.ogg", true}, {3, "sound\\\xFC\x5C.ogg", true}},
+         2},
+        {"a half-width character is no lead byte", "S:4:\xB1\\x.ogg\n", {{4, "sound\\\xB1\\x.ogg", true}}, 1},
+        {"a lone lead byte ends the name", "S:5:x\x81\n", {{5, "sound\\x\x81", true}}, 1},
         // A bare "S:" at the end must not read the previous line's leftovers.
         {"bare S: after a longer line", "S:7:x:b.ogg\nS:", {{7, "sound\\x:b.ogg", false}}, 1},
         {"bare S: with newline", "S:7:x:b.ogg\nS:\n", {{7, "sound\\x:b.ogg", false}}, 1},
@@ -117,6 +109,22 @@ TEST_F(SoundConfigTest, ConfigurationLines)
         EXPECT_EQ(static_cast<int>(loads.size()), c.loads);
         for (const auto& call : loads) EXPECT_EQ(call.args, (std::vector<long long>{3}));
     }
+}
+
+TEST_F(SoundConfigTest, SoundsThatCannotBeLoadedAreNamedOneLineEach)
+{
+    dir.Write("sound/junk.ogg", "not a sound");
+    ::testing::internal::CaptureStderr();
+    Load("S:2:enemy_hit.ogg\nS:3:a.ogg\nS:4:junk.ogg\nS:6:\x83\x5C\\gone.ogg\n");
+    const std::string folder = std::filesystem::current_path().string();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              ReportLine("sound/enemy_hit.ogg was not found in " + folder + "; sound effect 2 will be silent") +
+                  ReportLine("sound/junk.ogg in " + folder + " cannot be read; sound effect 4 will be silent") +
+                  ReportLine("sound/" + Utf8(u8"ソ") + "/gone.ogg was not found in " + folder +
+                             "; sound effect 6 will be silent"));
+    // and the game plays on without them
+    EXPECT_GT(SoundHandles[3], 0);
+    for (int id : {2, 4, 6}) EXPECT_EQ(SoundHandles[id], -1) << "id " << id;
 }
 
 TEST_F(SoundConfigTest, MissingConfigurationLeavesEverySoundSilent)
@@ -164,16 +172,16 @@ TEST_F(SoundConfigTest, BinaryJunkDoesNoHarm)
 TEST_F(SoundConfigTest, PlayUsesTheLoadedHandleInTheBackground)
 {
     Load("S:0:a.ogg\nS:3:missing.ogg\n");
-    ASSERT_GT(SoundHandles[SoundConfirm], 0);
+    ASSERT_GT(SoundHandles[0], 0);
     testkit::ClearCalls();
-    PlaySoundId(SoundConfirm);
-    PlaySoundId(SoundConfirm);
-    PlaySoundId(SoundConfirm);
-    PlaySoundId(SoundMemberHit);  // failed load: silent, no call at all
+    PlaySoundId(0);
+    PlaySoundId(0);
+    PlaySoundId(0);
+    PlaySoundId(3);  // failed load: silent, no call at all
     const auto plays = testkit::CallsNamed("PlaySoundHandle");
     ASSERT_EQ(plays.size(), 3u);
     for (const auto& call : plays) {
-        EXPECT_EQ(call.args, (std::vector<long long>{SoundHandles[SoundConfirm], 1, 1}));
+        EXPECT_EQ(call.args, (std::vector<long long>{SoundHandles[0], 1, 1}));
     }
 }
 

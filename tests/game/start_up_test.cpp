@@ -7,6 +7,7 @@
 #include "frame/effects.h"
 #include "platform/kit.h"
 #include "support/game_test.h"
+#include "support/report_lines.h"
 #include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -91,13 +92,13 @@ TEST_F(StartUpTest, SettingTwoIsTheSmallWindowDrawnStraight)
 TEST_F(StartUpTest, FailuresEndWithMinusOne)
 {
     const std::string cannotStart =
-        "; the game cannot start without it; start it from its own folder, the one that holds its data files\n";
+        "; the game cannot start without it; start it from its own folder, the one that holds its data files";
     {
         ScratchDir dir;  // no particle image: started from another folder
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(StartUp(), -1);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-                  "quorvane: bmpaa.png was not found in " + fs::current_path().string() + cannotStart);
+                  ReportLine("bmpaa.png was not found in " + fs::current_path().string() + cannotStart));
         EXPECT_EQ(CountCalls("StartLibrary"), 1);
         EXPECT_EQ(CountCalls("EndLibrary"), 0);
     }
@@ -107,7 +108,7 @@ TEST_F(StartUpTest, FailuresEndWithMinusOne)
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(StartUp(), -1);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-                  "quorvane: bmpaa.png in " + fs::current_path().string() + " cannot be read" + cannotStart);
+                  ReportLine("bmpaa.png in " + fs::current_path().string() + " cannot be read" + cannotStart));
     }
     {
         ScratchDir dir;
@@ -127,11 +128,9 @@ TEST_F(StartUpTest, MissingTileImagesLeaveHandlesUnusable)
     ::testing::internal::CaptureStderr();
     ASSERT_EQ(StartUp(), 0);
     const std::string folder = fs::current_path().string();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "quorvane: tilebmp.bmp was not found in " + folder +
-                                                            "; the heroes' pictures will be missing\n"
-                                                            "quorvane: tileteki.bmp in " +
-                                                            folder +
-                                                            " cannot be read; the enemies' pictures will be missing\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              ReportLine("tilebmp.bmp was not found in " + folder + "; the heroes' pictures will be missing") +
+                  ReportLine("tileteki.bmp in " + folder + " cannot be read; the enemies' pictures will be missing"));
     for (int i = 0; i < TileSlotCount; ++i) EXPECT_LE(TileHandles[i], 0) << "slot " << i;
     RunFrames(3);  // and the game runs on
     EXPECT_EQ(Scene, SceneTitle);

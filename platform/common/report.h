@@ -1,0 +1,14 @@
+// Lines for the player on stderr, each starting with the program's name, so
+// that the game and the headless runner say which of them speaks.
+#pragma once
+
+namespace kitcore {
+
+void Report(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// "<file> was not found in <folder>; <consequence>" when there is no such
+// file, else "<file> in <folder> <problem>; <consequence>". The file is
+// named the game's way and shown the local way, in UTF-8.
+void ReportFile(const char* file, const char* problem, const char* consequence);
+
+}  // namespace kitcore

@@ -1,0 +1,167 @@
+// The SDL2 backend's own lines for the player, on SDL's dummy drivers: what
+// it says when there is no display, no sound device, or music it cannot play.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/kit.h"
+#include "support/report_lines.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+// Sets environment variables for one test and puts the old values back.
+class Environment {
+public:
+    void Set(const char* name, const char* value)
+    {
+        if (saved.count(name) == 0) {
+            const char* old = getenv(name);
+            saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~Environment()
+    {
+        for (const auto& [name, value] : saved) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved;
+};
+
+std::string GameFile(const std::string& name)
+{
+    std::ifstream in(std::filesystem::path(QUORVANE_GAME_DIR) / name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The lines of `said` that are the program's own (the decoder has its own
+// notes), each checked against a pattern in which "*" stands for any text,
+// such as a reason given by SDL.
+void ExpectOwnLines(const std::string& said, const std::vector<std::string>& patterns)
+{
+    const std::string name = std::string(program_invocation_short_name) + ": ";
+    std::vector<std::string> own;
+    std::istringstream lines(said);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(name, 0) == 0) own.push_back(line + "\n");
+    }
+    ASSERT_EQ(own.size(), patterns.size()) << said;
+    for (size_t i = 0; i < own.size(); ++i) {
+        const std::string& pattern = patterns[i];
+        const size_t star = pattern.find('*');
+        if (star == std::string::npos) {
+            EXPECT_EQ(own[i], pattern);
+            continue;
+        }
+        const std::string head = pattern.substr(0, star), tail = pattern.substr(star + 1);
+        EXPECT_TRUE(own[i].size() >= head.size() + tail.size() && own[i].rfind(head, 0) == 0 &&
+                    own[i].compare(own[i].size() - tail.size(), tail.size(), tail) == 0)
+            << own[i] << "does not match\n"
+            << pattern;
+    }
+}
+
+class SdlBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        env.Set("SDL_VIDEODRIVER", "dummy");
+        env.Set("SDL_AUDIODRIVER", "dummy");
+        SetScreenMode(320, 240, 16, 60);
+    }
+    void TearDown() override { EndLibrary(); }
+    // Starts the kit and gives what it said on stderr.
+    static std::string Start(int expected)
+    {
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(StartLibrary(), expected);
+        return ::testing::internal::GetCapturedStderr();
+    }
+    Environment env;
+    ScratchDir dir;
+};
+
+TEST_F(SdlBackendTest, NoDisplayIsOneLineNamingIt)
+{
+    const struct {
+        const char* display;
+        std::string said;
+    } cases[] = {
+        {nullptr, ReportLine("no display could be opened (DISPLAY is not set)")},
+        {":77", ReportLine("no display could be opened (DISPLAY=:77)")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.display ? c.display : "unset");
+        env.Set("SDL_VIDEODRIVER", nullptr);
+        env.Set("WAYLAND_DISPLAY", nullptr);
+        env.Set("DISPLAY", c.display);
+        EXPECT_EQ(Start(-1), c.said);
+    }
+}
+
+TEST_F(SdlBackendTest, NoSoundDeviceIsOneLineAndTheGamePlaysOnSilent)
+{
+    env.Set("SDL_AUDIODRIVER", "no-such-driver");
+    const std::string said = Start(0);
+    ExpectOwnLines(said, {ReportLine("no sound device could be opened (*); the game plays without sound")});
+    // Silent, but a readable sound still gets its handle, and music is not
+    // looked at.
+    dir.Write("sound/a.ogg", GameFile("sound/confirm.ogg"));
+    EXPECT_GT(LoadSoundFile("sound\\a.ogg", 3), 0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(PlayMusicFile("mus_d.mp3", PlayLoop), -1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(SdlBackendTest, MusicThatCannotPlayIsNamedOncePerFile)
+{
+    ASSERT_EQ(Start(0), "");
+    const std::string folder = std::filesystem::current_path().string();
+    const std::string mp3 = GameFile("mus_d.mp3");
+    ASSERT_GT(mp3.size(), 1000u);
+    dir.Write("mus_d.mp3", mp3.substr(0, 300));  // ends inside its first frame
+    dir.Write("musu_hap.mp3", mp3);
+    // A free-format header passes the quick check, but the decoder finds no
+    // frame in the zeros after it.
+    dir.Write("free.mp3", std::string("\xFF\xFB\x00\x00", 4) + std::string(200, '\0'));
+    const struct {
+        const char* file;
+        int result;
+        std::vector<std::string> said;
+    } plays[] = {
+        {"mus_d.mp3", -1, {ReportLine("mus_d.mp3 in " + folder + " is not an MP3 file; no music plays in its place")}},
+        {"mus_d.mp3", -1, {}},  // once per file
+        {"musu_hap.mp3", 0, {}},
+        {"free.mp3", -1, {ReportLine("free.mp3 in " + folder + " cannot be played (*); no music plays in its place")}},
+        {"free.mp3", -1, {}},
+        {"gone.mp3", -1, {ReportLine("gone.mp3 was not found in " + folder + "; no music plays in its place")}},
+        {"gone.mp3", -1, {}},
+    };
+    for (const auto& p : plays) {
+        SCOPED_TRACE(p.file);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(PlayMusicFile(p.file, PlayLoop), p.result);
+        ExpectOwnLines(::testing::internal::GetCapturedStderr(), p.said);
+    }
+}
+
+}  // namespace

@@ -1,9 +1,7 @@
 // The game's one window onto the platform: window, drawing, text, images,
-// sound, input and the clock. Only platform/ implements these; the game calls
+// sound, input, the clock and the lines it says to the player on stderr. Only platform/ implements these; the game calls
 // nothing else outside the C++ standard library.
 #pragma once
-
-#include <cstdint>
 
 // Start and end, window messages.
 int StartLibrary();  // -1 on failure
@@ -34,7 +32,20 @@ enum ScanCode {
 // Clock and input.
 int GetMilliseconds();
 int IsKeyDown(int scanCode);  // a ScanCode
-int GetPadBits(int pad);      // bits of the first joypad, 0 without one
+int GetPadBits(int pad);      // PadBits of the first joypad, 0 without one
+
+// The first joypad's bits: its directions and buttons 1, 2, 3, 4 and 6.
+enum PadBit {
+    PadDown = 0x1,
+    PadLeft = 0x2,
+    PadRight = 0x4,
+    PadUp = 0x8,
+    PadButton1 = 0x10,
+    PadButton2 = 0x20,
+    PadButton3 = 0x40,
+    PadButton4 = 0x80,
+    PadButton6 = 0x200,
+};
 
 // Colors and blending. A color value is an RGB565 pixel.
 enum BlendMode {
@@ -69,6 +80,12 @@ int SetDefaultFontSize(int size);
 int SetDefaultFontThickness(int thickness);
 int DrawTextAt(int x, int y, const char* text, unsigned int color, unsigned int edgeColor);
 int GetTextWidth(const char* text, int lengthInBytes);
+// The first byte of a double-byte Shift-JIS character. Its second byte may be
+// any of 0x40-0xFC, '\\' (0x5C) among them, so it is never a byte of its own.
+inline bool IsSjisLeadByte(unsigned char c)
+{
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
 // Sound effects and music.
 int LoadSoundFile(const char* path, int buffers);
@@ -79,3 +96,9 @@ enum PlayType {
 int PlaySoundHandle(int handle, int playType, int fromStart);  // a PlayType
 int PlayMusicFile(const char* file, int playType);
 int StopCurrentMusic();
+
+// A data file the game could not use, in one line on stderr that starts with
+// the program's name: "<file> was not found in <folder>; <consequence>", or
+// "<file> in <folder> cannot be read; <consequence>" when it is there. The
+// file is named the game's way (Shift-JIS, "sound\\x.ogg").
+void ReportUnusableFile(const char* file, const char* consequence);

@@ -13,8 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +20,7 @@
 #include "platform/common/frame_pacer.h"
 #include "platform/common/graphics.h"
 #include "platform/common/mp3_check.h"
+#include "platform/common/report.h"
 #include "platform/common/sjis.h"
 #include "platform/common/text.h"
 #include "platform/kit.h"
@@ -134,12 +133,17 @@ void OpenPad(int index)
     if (S().pad == nullptr && index < SDL_NumJoysticks()) S().pad = SDL_JoystickOpen(index);
 }
 
+// Without a sound device the game plays on in silence, and says so once.
 void StartAudio()
 {
     SdlState& s = S();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        kitcore::Report("no sound device could be opened (%s); the game plays without sound", SDL_GetError());
+        return;
+    }
     Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        kitcore::Report("no sound device could be opened (%s); the game plays without sound", Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
@@ -226,18 +230,18 @@ Sound* FindSound(int handle)
     return &sounds[handle - 1];
 }
 
-}  // namespace
-
 // One line for the player when there is no window to be had.
 int NoDisplay()
 {
     const char* display = SDL_getenv("DISPLAY");
     if (display == nullptr || *display == '\0')
-        std::fprintf(stderr, "%s: no display could be opened (DISPLAY is not set)\n", program_invocation_short_name);
+        kitcore::Report("no display could be opened (DISPLAY is not set)");
     else
-        std::fprintf(stderr, "%s: no display could be opened (DISPLAY=%s)\n", program_invocation_short_name, display);
+        kitcore::Report("no display could be opened (DISPLAY=%s)", display);
     return -1;
 }
+
+}  // namespace
 
 int StartLibrary()
 {
@@ -266,7 +270,7 @@ int StartLibrary()
     const std::string title = kitcore::SjisToUtf8(s.title.c_str(), s.title.size());
     s.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_SHOWN);
     if (s.window == nullptr || SDL_GetWindowSurface(s.window) == nullptr) {
-        std::fprintf(stderr, "%s: no window could be opened: %s\n", program_invocation_short_name, SDL_GetError());
+        kitcore::Report("no window could be opened: %s", SDL_GetError());
         if (s.window) SDL_DestroyWindow(s.window);
         s.window = nullptr;
         SDL_Quit();
@@ -414,20 +418,21 @@ int GetPadBits(int pad)
     int bits = 0;
     if (SDL_JoystickNumAxes(j) >= 2) {
         const int ax = SDL_JoystickGetAxis(j, 0), ay = SDL_JoystickGetAxis(j, 1);
-        if (ay > Tilt) bits |= 0x1;
-        if (ax < -Tilt) bits |= 0x2;
-        if (ax > Tilt) bits |= 0x4;
-        if (ay < -Tilt) bits |= 0x8;
+        if (ay > Tilt) bits |= PadDown;
+        if (ax < -Tilt) bits |= PadLeft;
+        if (ax > Tilt) bits |= PadRight;
+        if (ay < -Tilt) bits |= PadUp;
     }
     if (SDL_JoystickNumHats(j) >= 1) {
         const Uint8 hat = SDL_JoystickGetHat(j, 0);
-        if (hat & SDL_HAT_DOWN) bits |= 0x1;
-        if (hat & SDL_HAT_LEFT) bits |= 0x2;
-        if (hat & SDL_HAT_RIGHT) bits |= 0x4;
-        if (hat & SDL_HAT_UP) bits |= 0x8;
+        if (hat & SDL_HAT_DOWN) bits |= PadDown;
+        if (hat & SDL_HAT_LEFT) bits |= PadLeft;
+        if (hat & SDL_HAT_RIGHT) bits |= PadRight;
+        if (hat & SDL_HAT_UP) bits |= PadUp;
     }
     // Buttons 1, 2, 3, 4 and 6 of the pad.
-    static const int buttons[][2] = {{0, 0x10}, {1, 0x20}, {2, 0x40}, {3, 0x80}, {5, 0x200}};
+    static const int buttons[][2] = {
+        {0, PadButton1}, {1, PadButton2}, {2, PadButton3}, {3, PadButton4}, {5, PadButton6}};
     const int count = SDL_JoystickNumButtons(j);
     for (const auto& b : buttons)
         if (b[0] < count && SDL_JoystickGetButton(j, b[0])) bits |= b[1];
@@ -608,7 +613,7 @@ int PlaySoundHandle(int handle, int playType, int)
     Sound* snd = FindSound(handle);
     if (snd == nullptr) return -1;
     if (snd->chunk == nullptr) return 0;
-    const int loops = playType == 3 ? -1 : 0;
+    const int loops = playType == PlayLoop ? -1 : 0;
     // A free buffer of this sound, else the one that started longest ago.
     int slot = -1;
     for (int i = 0; i < snd->buffers; ++i) {
@@ -640,23 +645,20 @@ int PlayMusicFile(const char* file, int playType)
     Mix_HaltMusic();
     if (s.music) Mix_FreeMusic(s.music);
     s.music = nullptr;
+    // A file that is not MP3, or one the mixer refuses, counts as missing:
+    // silence, and one line, once per file.
     const std::string local = kitcore::LocalPath(file);
-    // Anything else is treated as missing: silence, and one line, once.
-    if (!kitcore::LooksLikeMp3File(local)) {
-        if (s.badMusic.insert(local).second) {
-            std::error_code error;
-            const std::string folder = std::filesystem::current_path(error).string();
-            const bool there = std::filesystem::exists(local, error);
-            std::fprintf(stderr,
-                         there ? "%s: %s in %s is not an MP3 file; no music plays in its place\n"
-                               : "%s: %s was not found in %s; no music plays in its place\n",
-                         program_invocation_short_name, local.c_str(), folder.c_str());
+    const bool mp3 = kitcore::LooksLikeMp3File(local);
+    if (mp3) s.music = Mix_LoadMUS(local.c_str());
+    if (s.music == nullptr) {
+        if (s.badMusic.insert(file).second) {
+            const std::string problem =
+                mp3 ? std::string("cannot be played (") + Mix_GetError() + ")" : "is not an MP3 file";
+            kitcore::ReportFile(file, problem.c_str(), "no music plays in its place");
         }
         return -1;
     }
-    s.music = Mix_LoadMUS(local.c_str());
-    if (s.music == nullptr) return -1;
-    return Mix_PlayMusic(s.music, playType == 3 ? -1 : 0) == 0 ? 0 : -1;
+    return Mix_PlayMusic(s.music, playType == PlayLoop ? -1 : 0) == 0 ? 0 : -1;
 }
 
 int StopCurrentMusic()

@@ -20,7 +20,6 @@ namespace {
 struct TestState {
     bool startFails = false;
     bool windowClosed = false;
-    bool started = false;
     std::array<bool, 256> keys{};
     int padBits = 0;
     int clock = 0;
@@ -35,19 +34,12 @@ struct TestState {
     kitcore::Image lastFrame;
     std::vector<testkit::Call> calls;
     int soundCount = 0;
-    std::string title;
-    double windowScale = 1.0;
 };
 
 TestState& S()
 {
     static TestState s;
     return s;
-}
-
-std::string FileText(const char* file)
-{
-    return file ? kitcore::SjisToUtf8(file, std::strlen(file)) : std::string();
 }
 
 void Record(const char* op, std::initializer_list<long long> args, std::initializer_list<double> reals = {},
@@ -91,7 +83,6 @@ int StartLibrary()
 {
     if (Recording()) Record("StartLibrary", {});
     if (S().startFails) return -1;
-    S().started = true;
     kitcore::BackBufferImage();
     return 0;
 }
@@ -99,7 +90,6 @@ int StartLibrary()
 int EndLibrary()
 {
     if (Recording()) Record("EndLibrary", {});
-    S().started = false;
     return 0;
 }
 
@@ -121,7 +111,6 @@ int ChangeWindowMode(int windowed)
 int SetWindowScale(double scale)
 {
     if (Recording()) Record("SetWindowScale", {}, {scale});
-    S().windowScale = scale;
     return 0;
 }
 
@@ -134,8 +123,7 @@ int SetScreenMode(int width, int height, int colorBits, int refreshRate)
 
 int SetWindowTitle(const char* title)
 {
-    if (Recording()) Record("SetWindowTitle", {}, {}, FileText(title));
-    S().title = title ? title : "";
+    if (Recording()) Record("SetWindowTitle", {}, {}, testkit::SjisToUtf8(title));
     return 0;
 }
 
@@ -226,13 +214,13 @@ int SetTransparentColor(int red, int green, int blue)
 
 int LoadGraphFile(const char* file)
 {
-    if (Recording()) Record("LoadGraphFile", {}, {}, FileText(file));
+    if (Recording()) Record("LoadGraphFile", {}, {}, testkit::SjisToUtf8(file));
     return kitcore::LoadImage(file);
 }
 
 int LoadDivGraphFile(const char* file, int count, int across, int down, int width, int height, int* handles)
 {
-    if (Recording()) Record("LoadDivGraphFile", {count, across, down, width, height}, {}, FileText(file));
+    if (Recording()) Record("LoadDivGraphFile", {count, across, down, width, height}, {}, testkit::SjisToUtf8(file));
     return kitcore::LoadTiles(file, count, across, down, width, height, handles);
 }
 
@@ -273,7 +261,7 @@ int DrawDot(int x, int y, unsigned int color)
 
 int SetDefaultFontFace(const char* face, int charset)
 {
-    if (Recording()) Record("SetDefaultFontFace", {charset}, {}, FileText(face));
+    if (Recording()) Record("SetDefaultFontFace", {charset}, {}, testkit::SjisToUtf8(face));
     kitcore::SetFontFace(face);
     return 0;
 }
@@ -312,7 +300,7 @@ int GetTextWidth(const char* text, int lengthInBytes)
 
 int LoadSoundFile(const char* path, int buffers)
 {
-    if (Recording()) Record("LoadSoundFile", {buffers}, {}, FileText(path));
+    if (Recording()) Record("LoadSoundFile", {buffers}, {}, testkit::SjisToUtf8(path));
     if (path == nullptr || !LooksLikeSound(path)) return -1;
     return ++S().soundCount;
 }
@@ -325,7 +313,7 @@ int PlaySoundHandle(int handle, int playType, int fromStart)
 
 int PlayMusicFile(const char* file, int playType)
 {
-    if (Recording()) Record("PlayMusicFile", {playType}, {}, FileText(file));
+    if (Recording()) Record("PlayMusicFile", {playType}, {}, testkit::SjisToUtf8(file));
     return file != nullptr && kitcore::LooksLikeMp3File(kitcore::LocalPath(file)) ? 0 : -1;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/kit.h"
+
 Combatant Party[PartySize];
 Combatant Enemies[EnemySlotCount];
 
@@ -12,11 +14,6 @@ namespace {
 // The callers of FormatStatusLine give at least this much room; seven names
 // in brackets with the prefix take 56 bytes.
 constexpr std::size_t StatusLineCapacity = 57;
-
-bool IsSjisLeadByte(unsigned char c)
-{
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
 
 // Copies a Shift-JIS text into a fixed buffer. A text too long is cut before
 // the first character that does not fit, never inside a double-byte one.

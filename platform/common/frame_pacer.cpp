@@ -12,6 +12,20 @@ int Since(int now, int since)
     return static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(since));
 }
 
+constexpr int LongestSleep = 16;  // so that window events are seen promptly
+
+// The interval learnt so far: the least time after its flip time at which
+// the game may flip again (0 while nothing is known). Learnt from what the
+// game declined, not from the gaps between flips: those include the flip's
+// own time and our wake-up, so sleeping for the shortest gap would feed
+// every late flip back into the next one.
+int LearntInterval(int longestDeclined, int shortestFlipped)
+{
+    int interval = longestDeclined + 1;
+    if (shortestFlipped >= 0 && shortestFlipped < interval) interval = shortestFlipped;
+    return interval;
+}
+
 }  // namespace
 
 void FramePacer::OnClockRead(int ms)
@@ -44,16 +58,6 @@ void FramePacer::OnFlip()
     awaitingFlipTime = true;
 }
 
-int FramePacer::Interval() const
-{
-    // Learnt from what the game declined, not from the gaps between flips:
-    // those include the flip's own time and our wake-up, so sleeping for the
-    // shortest gap would feed every late flip back into the next one.
-    int interval = longestDeclined + 1;
-    if (shortestFlipped >= 0 && shortestFlipped < interval) interval = shortestFlipped;
-    return interval;
-}
-
 int FramePacer::Poll(int now)
 {
     if (flipKnown && frameDrawn && readSinceDraw) {
@@ -65,7 +69,7 @@ int FramePacer::Poll(int now)
     }
     if (!frameDrawn) return 0;  // just flipped: the next frame is drawn at once
     if (!flipKnown) return 1;   // no flip time yet: short sleeps
-    const int left = Interval() - Since(now, flipTime);
+    const int left = LearntInterval(longestDeclined, shortestFlipped) - Since(now, flipTime);
     if (left <= 0) return 0;  // due, or late: flip at once
     return left < LongestSleep ? left : LongestSleep;
 }

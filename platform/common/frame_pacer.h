@@ -19,12 +19,6 @@ public:
     // reads now + the result.
     int Poll(int now);
 
-    // The interval learnt so far: the least time after its flip time at
-    // which the game may flip again (0 while nothing is known).
-    int Interval() const;
-
-    static constexpr int LongestSleep = 16;  // so that events are seen promptly
-
 private:
     bool flipKnown = false;  // a flip time has been read
     bool awaitingFlipTime = false;

@@ -3,10 +3,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
-#include "platform/common/sjis.h"
 #include "platform/kit.h"
 
 namespace kitcore {
@@ -44,6 +44,13 @@ int AddImage(std::unique_ptr<Image> img)
 {
     G().images.push_back(std::move(img));
     return static_cast<int>(G().images.size());
+}
+
+Image* FindImage(int handle)
+{
+    const auto& images = G().images;
+    if (handle <= 0 || handle > static_cast<int>(images.size())) return nullptr;
+    return images[handle - 1].get();
 }
 
 // Decodes a file into RGB565 with the transparent color marked.
@@ -88,7 +95,7 @@ void ResetGraphics()
 {
     GraphicsState& g = G();
     g = GraphicsState{};
-    SetBlend(0, 255);
+    SetBlend(BlendNormal, 255);
 }
 
 void SetScreenSize(int width, int height)
@@ -188,13 +195,6 @@ int CreateBlank(int width, int height)
     img->px.assign(static_cast<size_t>(width) * height, 0);
     img->drawable = G().drawable;
     return AddImage(std::move(img));
-}
-
-Image* FindImage(int handle)
-{
-    const auto& images = G().images;
-    if (handle <= 0 || handle > static_cast<int>(images.size())) return nullptr;
-    return images[handle - 1].get();
 }
 
 int SelectTarget(int handle)

@@ -9,6 +9,10 @@ namespace kitcore {
 
 namespace {
 
+struct Blend {
+    int mode = BlendNormal;
+    int factor = 255;  // 0..255
+};
 Blend gBlend;
 
 inline uint16_t Mix(uint16_t dst, uint16_t src, const Blend& b)

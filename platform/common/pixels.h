@@ -37,12 +37,7 @@ inline int Blue8(uint16_t c)
     return (v << 3) | (v >> 2);
 }
 
-// How new pixels meet the old ones.
-struct Blend {
-    int mode = 0;      // a BlendMode of the kit
-    int factor = 255;  // 0..255
-};
-
+// How new pixels meet the old ones: a BlendMode of the kit and its factor.
 void SetBlend(int mode, int factor);
 
 // Every draw clips to the target.

@@ -2,7 +2,6 @@
 // without antialiasing, texts cached by their Shift-JIS bytes.
 #pragma once
 
-#include <cstddef>
 #include <string>
 
 #include "platform/common/pixels.h"

@@ -2,16 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "frame/random.h"
 #include "frame/text.h"
 #include "support/frame_test.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -239,36 +238,18 @@ TEST_F(EffectsTest, SpawnSetsVelocityFromAngleAndSpeed)
 
 class ParticleImageTest : public EffectsTest {
 protected:
-    void SetUp() override
-    {
-        EffectsTest::SetUp();
-        saved = std::filesystem::current_path();
-        dir = std::filesystem::temp_directory_path() /
-              ("quorvane_particle_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               std::to_string(reinterpret_cast<uintptr_t>(this)));
-        std::filesystem::create_directories(dir);
-        std::filesystem::current_path(dir);
-    }
-    void TearDown() override
-    {
-        std::filesystem::current_path(saved);
-        std::filesystem::remove_all(dir);
-    }
     // A 1x1 24-bit BMP; the loader goes by the content, not the name.
-    static void WriteTinyImage(const char* name)
+    void WriteTinyImage(const char* name)
     {
-        unsigned char bmp[58] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  40,
-                                 0,   0,   0,  1, 0, 0, 0, 1, 0, 0, 0,  1, 0, 24, 0};
+        std::string bmp(58, '\0');
+        const unsigned char header[30] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  40,
+                                          0,   0,   0,  1, 0, 0, 0, 1, 0, 0, 0,  1, 0, 24, 0};
+        std::copy(header, header + sizeof header, bmp.begin());
         bmp[34] = 4;  // image size
-        bmp[54] = 255;
-        bmp[55] = 255;
-        bmp[56] = 255;
-        std::FILE* f = std::fopen(name, "wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(bmp, 1, sizeof bmp, f);
-        std::fclose(f);
+        bmp[54] = bmp[55] = bmp[56] = '\xFF';
+        dir.Write(name, bmp);
     }
-    std::filesystem::path saved, dir;
+    ScratchDir dir;
 };
 
 TEST_F(ParticleImageTest, MissingImageReportsFailure)

@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "frame/text.h"
 #include "platform/kit.h"

@@ -24,16 +24,14 @@ inline void RemoveScratchFolder()
     if (!ScratchFolder().empty()) std::filesystem::remove_all(ScratchFolder(), ignored);
 }
 
-}  // namespace fuzzsupport
-
 inline void EnterScratchFolder()
 {
-    std::string& folder = fuzzsupport::ScratchFolder();
+    std::string& folder = ScratchFolder();
     if (!folder.empty()) return;
     std::string path = (std::filesystem::temp_directory_path() / "quorvane-fuzz-XXXXXX").string();
     if (mkdtemp(path.data()) == nullptr || chdir(path.c_str()) != 0) std::abort();
     folder = path;
-    std::atexit(fuzzsupport::RemoveScratchFolder);
+    std::atexit(RemoveScratchFolder);
 }
 
 inline void WriteFile(const char* name, const uint8_t* data, size_t size)
@@ -43,3 +41,5 @@ inline void WriteFile(const char* name, const uint8_t* data, size_t size)
     if (size != 0 && std::fwrite(data, 1, size, file) != size) std::abort();
     std::fclose(file);
 }
+
+}  // namespace fuzzsupport

@@ -5,8 +5,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    EnterScratchFolder();
-    WriteFile("zscrcnf.txt", data, size);
+    fuzzsupport::EnterScratchFolder();
+    fuzzsupport::WriteFile("zscrcnf.txt", data, size);
     LoadScreenConfig();
     if (ScreenSetting < 0 || ScreenSetting > 2) std::abort();
     return 0;

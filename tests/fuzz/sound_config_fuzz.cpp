@@ -7,10 +7,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    EnterScratchFolder();
+    fuzzsupport::EnterScratchFolder();
     testkit::SetRecording(false);
     ResetSoundState();
-    WriteFile("asndcnf.txt", data, size);
+    fuzzsupport::WriteFile("asndcnf.txt", data, size);
     LoadSoundConfig();
     for (int id = 0; id < SoundIdCount; ++id) {
         // Every path stays a terminated text inside its buffer.

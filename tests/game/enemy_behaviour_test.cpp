@@ -1,6 +1,5 @@
 #include "game/battle/enemy_behaviour.h"
 
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -10,11 +9,11 @@
 #include "frame/buttons.h"
 #include "frame/effects.h"
 #include "frame/sfmt.h"
-#include "frame/sound.h"
 #include "game/battle/action_order.h"
 #include "game/battle/combatant.h"
 #include "game/battle/tables.h"
 #include "game/battle/waves.h"
+#include "game/sounds.h"
 #include "support/game_test.h"
 
 namespace {

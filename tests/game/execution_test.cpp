@@ -1,6 +1,6 @@
 #include "game/battle/execution.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <string>

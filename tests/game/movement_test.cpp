@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "game/battle/combatant.h"
 #include "support/game_test.h"
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/kit.h"
 #include "platform/test_backend.h"
 #include "support/game_test.h"
 
@@ -41,8 +42,7 @@ TEST_F(TablesTest, ClassProfilesAreDoubleByteOnlySoAnyEvenCutIsClean)
         const unsigned char* p = reinterpret_cast<const unsigned char*>(ClassTable[i].profile);
         size_t n = std::strlen(ClassTable[i].profile);
         for (size_t k = 0; k < n; k += 2) {
-            const unsigned char lead = p[k];
-            EXPECT_TRUE((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) << "byte " << k;
+            EXPECT_TRUE(IsSjisLeadByte(p[k])) << "byte " << k;
         }
     }
 }

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "game/battle/battle_scene.h"
 #include "support/game_test.h"
 

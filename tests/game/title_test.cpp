@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
 #include "frame/buttons.h"
 #include "frame/effects.h"
 #include "frame/main_loop.h"

@@ -1,42 +1,24 @@
-// The test backend's own controls: input, clock, start and window,
-// recording, sounds and Reset.
+// The test backend's own controls (input, clock, start and window,
+// recording, sounds and Reset), the frame pacer's sleeps that both backends
+// share, and the check that music is MP3.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/kit.h"
 #include "platform/test_backend.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 class PlatformControlTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        testkit::Reset();
-        dir_ = fs::temp_directory_path() / ("quorvane_platform_ctl_" + std::to_string(::getpid()));
-        fs::create_directories(dir_ / "sound");
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-        testkit::Reset();
-    }
-    std::string Write(const std::string& name, const std::string& bytes)
-    {
-        const fs::path p = dir_ / name;
-        FILE* fp = std::fopen(p.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), fp);
-        std::fclose(fp);
-        return p.string();
-    }
-    fs::path dir_;
+    void SetUp() override { testkit::Reset(); }
+    void TearDown() override { testkit::Reset(); }
+    std::string Write(const std::string& name, const std::string& bytes) { return dir.Write(name, bytes); }
+    ScratchDir dir;
 };
 
 TEST_F(PlatformControlTest, KeysAndPadFollowTheScript)
@@ -240,7 +222,7 @@ TEST_F(PlatformControlTest, SoundsLoadOnlyFromReadableOggOrWav)
     Write("sound/hit.ogg", std::string("OggS\0\x02", 6) + std::string(40, '\0'));
     Write("sound/beep.wav", std::string("RIFF\x24\0\0\0WAVEfmt ", 16));
     Write("sound/text.ogg", "just some text");
-    const std::string base = dir_.string();
+    const std::string base = dir.Path().string();
     const int a = LoadSoundFile((base + "\\sound\\hit.ogg").c_str(), 3);  // the game's separators
     const int b = LoadSoundFile((base + "/sound/beep.wav").c_str(), 3);
     EXPECT_GT(a, 0);
@@ -284,6 +266,8 @@ TEST_F(PlatformControlTest, MusicMustStartWithMp3Frames)
         {"behind an ID3 tag", id3 + mp3, true},
         {"behind two ID3 tags", id3 + id3 + mp3, true},
         {"a lone frame", mp3.substr(0, 417), true},
+        {"cut inside its first frame", mp3.substr(0, 300), false},
+        {"cut a byte short of its first frame", mp3.substr(0, 416), false},
         {"a frame, then no second header", mp3.substr(0, 417) + std::string(8, '\0'), false},
         {"a renamed bitmap", "BM" + std::string(60, '\x10'), false},
         {"an Ogg file", "OggS" + std::string(60, '\0'), false},
@@ -297,13 +281,12 @@ TEST_F(PlatformControlTest, MusicMustStartWithMp3Frames)
         const std::string path = Write("music.mp3", c.bytes);
         EXPECT_EQ(PlayMusicFile(path.c_str(), 3), c.plays ? 0 : -1);
     }
-    EXPECT_EQ(PlayMusicFile((dir_ / "none.mp3").c_str(), 3), -1);
+    EXPECT_EQ(PlayMusicFile((dir.Path() / "none.mp3").c_str(), 3), -1);
 }
 
 TEST_F(PlatformControlTest, ResetGivesAFreshProcess)
 {
-    Write("s.ogg", "OggS....");
-    const std::string snd = (dir_ / "s.ogg").string();
+    const std::string snd = Write("s.ogg", "OggS....");
     SetScreenMode(320, 240, 16, 60);
     StartLibrary();
     const int firstSound = LoadSoundFile(snd.c_str(), 3);

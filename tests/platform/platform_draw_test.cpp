@@ -1,8 +1,6 @@
 // Software drawing through the test backend with real pixels.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +10,7 @@
 
 #include "platform/kit.h"
 #include "platform/test_backend.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -64,8 +63,6 @@ protected:
     {
         testkit::Reset();
         testkit::SetPixels(true);
-        dir_ = fs::temp_directory_path() / ("quorvane_platform_draw_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
         SetScreenMode(320, 240, 16, 60);
         ASSERT_EQ(StartLibrary(), 0);
         SetDrawTarget(BackBuffer);
@@ -74,15 +71,13 @@ protected:
     void TearDown() override
     {
         EndLibrary();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
         testkit::Reset();
     }
-    std::string File(const char* name) const { return (dir_ / name).string(); }
+    std::string File(const char* name) const { return (dir.Path() / name).string(); }
     static unsigned At(int x, int y) { return testkit::PixelAt(x, y); }
     static void Flip() { FlipScreen(); }
 
-    fs::path dir_;
+    ScratchDir dir;
 };
 
 TEST_F(PlatformDrawTest, MakeColorPacksRgb565)
@@ -182,7 +177,7 @@ TEST_F(PlatformDrawTest, BlendModesOnKnownPixels)
 
 TEST_F(PlatformDrawTest, ImagesBlendLikeBoxes)
 {
-    WriteBmp(dir_ / "white.bmp", 2, 2, std::vector<Rgb>(4, Rgb{255, 255, 255}));
+    WriteBmp(dir.Path() / "white.bmp", 2, 2, std::vector<Rgb>(4, Rgb{255, 255, 255}));
     const int img = LoadGraphFile(File("white.bmp").c_str());
     ASSERT_GT(img, 0);
     SetBlendMode(1, 128);
@@ -197,7 +192,7 @@ TEST_F(PlatformDrawTest, ImagesBlendLikeBoxes)
 TEST_F(PlatformDrawTest, TransparentColorSkippedOnlyForLaterLoadsAndFlagOne)
 {
     const Rgb m{255, 0, 255}, g{0, 255, 0};
-    WriteBmp(dir_ / "keyed.bmp", 2, 1, {m, g});
+    WriteBmp(dir.Path() / "keyed.bmp", 2, 1, {m, g});
     const int before = LoadGraphFile(File("keyed.bmp").c_str());
     SetTransparentColor(255, 0, 255);
     const int after = LoadGraphFile(File("keyed.bmp").c_str());
@@ -226,7 +221,7 @@ TEST_F(PlatformDrawTest, TilesAreCutRowByRowAndStopAtCount)
     std::vector<Rgb> sheet(12 * 4);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 12; ++x) sheet[y * 12 + x] = colors[(y / 2) * 3 + x / 4];
-    WriteBmp(dir_ / "sheet.bmp", 12, 4, sheet);
+    WriteBmp(dir.Path() / "sheet.bmp", 12, 4, sheet);
     int handles[6] = {0, 0, 0, 0, 0, 777};
     ASSERT_EQ(LoadDivGraphFile(File("sheet.bmp").c_str(), 5, 3, 2, 4, 2, handles), 0);
     EXPECT_EQ(handles[5], 777);
@@ -257,7 +252,7 @@ TEST_F(PlatformDrawTest, FailedLoadsReportMinusOneAndFillNothing)
     std::fclose(fp);
     EXPECT_EQ(LoadGraphFile(File("junk.png").c_str()), -1);
     // A sheet too small for the tiles asked for.
-    WriteBmp(dir_ / "small.bmp", 4, 4, std::vector<Rgb>(16, Rgb{1, 2, 3}));
+    WriteBmp(dir.Path() / "small.bmp", 4, 4, std::vector<Rgb>(16, Rgb{1, 2, 3}));
     EXPECT_EQ(LoadDivGraphFile(File("small.bmp").c_str(), 2, 2, 1, 4, 4, handles), -1);
     EXPECT_EQ(handles[0], 5);
 }
@@ -278,7 +273,7 @@ TEST_F(PlatformDrawTest, UnknownHandlesAreIgnored)
 TEST_F(PlatformDrawTest, RotatedDrawIsCentredScaledAndTurned)
 {
     const Rgb r{255, 0, 0}, b{0, 0, 255};
-    WriteBmp(dir_ / "bar.bmp", 4, 2, {r, r, b, b, r, r, b, b});  // left half red, right half blue
+    WriteBmp(dir.Path() / "bar.bmp", 4, 2, {r, r, b, b, r, r, b, b});  // left half red, right half blue
     const int bar = LoadGraphFile(File("bar.bmp").c_str());
     ASSERT_GT(bar, 0);
     const unsigned red = MakeColor(255, 0, 0), blue = MakeColor(0, 0, 255);
@@ -319,7 +314,7 @@ TEST_F(PlatformDrawTest, RotatedDrawIsCentredScaledAndTurned)
 TEST_F(PlatformDrawTest, RotatedOddSizedImageHasItsMiddlePixelOnTheCentre)
 {
     const Rgb k{0, 0, 0}, w{255, 255, 255};
-    WriteBmp(dir_ / "plus.bmp", 3, 3, {k, w, k, w, w, w, k, w, k});
+    WriteBmp(dir.Path() / "plus.bmp", 3, 3, {k, w, k, w, w, w, k, w, k});
     const int plus = LoadGraphFile(File("plus.bmp").c_str());
     ASSERT_GT(plus, 0);
     DrawGraphRotated(50, 50, 1.0, 0.0, plus, 0, 0);
@@ -335,7 +330,7 @@ TEST_F(PlatformDrawTest, RotatedOddSizedImageHasItsMiddlePixelOnTheCentre)
 
 TEST_F(PlatformDrawTest, RotatedDrawClipsAtTheEdges)
 {
-    WriteBmp(dir_ / "dot.bmp", 8, 8, std::vector<Rgb>(64, Rgb{255, 255, 255}));
+    WriteBmp(dir.Path() / "dot.bmp", 8, 8, std::vector<Rgb>(64, Rgb{255, 255, 255}));
     const int img = LoadGraphFile(File("dot.bmp").c_str());
     for (int x : {-20, -3, 0, 319, 330})
         for (int y : {-20, -3, 0, 239, 250}) DrawGraphRotated(x, y, 3.0, 0.7, img, 0, 0);
@@ -405,7 +400,7 @@ TEST_F(PlatformDrawTest, SavedPngLoadsBackToTheSameFrame)
 TEST_F(PlatformDrawTest, PixelsOffOnlyRecords)
 {
     testkit::SetPixels(false);
-    WriteBmp(dir_ / "w.bmp", 3, 5, std::vector<Rgb>(15, Rgb{255, 255, 255}));
+    WriteBmp(dir.Path() / "w.bmp", 3, 5, std::vector<Rgb>(15, Rgb{255, 255, 255}));
     const int img = LoadGraphFile(File("w.bmp").c_str());
     EXPECT_GT(img, 0);
     EXPECT_EQ(LoadGraphFile(File("none.bmp").c_str()), -1);

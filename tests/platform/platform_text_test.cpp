@@ -1,8 +1,6 @@
 // Text: Shift-JIS conversion, widths from the real font, drawn pixels.
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "platform/kit.h"
 #include "platform/test_backend.h"
 #include "support/texts.h"

@@ -1,6 +1,8 @@
-// A scratch working folder for one test, left again at the end.
+// A scratch working folder for one test, under TMPDIR, left and removed again
+// at the end.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -9,22 +11,35 @@
 
 class ScratchDir {
 public:
-    ScratchDir()
+    ScratchDir() : previous(std::filesystem::current_path())
     {
-        char tmpl[] = "/tmp/quorvane-test-XXXXXX";
-        path = mkdtemp(tmpl);
-        previous = std::filesystem::current_path();
+        std::string name = (std::filesystem::temp_directory_path() / "quorvane-test-XXXXXX").string();
+        if (mkdtemp(name.data()) == nullptr) {
+            ADD_FAILURE() << "cannot make a scratch folder under " << std::filesystem::temp_directory_path();
+            return;
+        }
+        path = name;
         std::filesystem::current_path(path);
     }
     ~ScratchDir()
     {
         std::filesystem::current_path(previous);
         std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
     }
-    void Write(const std::string& name, const std::string& bytes) const
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::filesystem::path& Path() const { return path; }
+    // Writes a file (and the folders above it); its full path.
+    std::string Write(const std::string& name, const std::string& bytes) const
     {
-        std::ofstream(path / name, std::ios::binary) << bytes;
+        const std::filesystem::path file = path / name;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream out(file, std::ios::binary);
+        out << bytes;
+        EXPECT_TRUE(out.good()) << "cannot write " << file;
+        return file.string();
     }
     void CopyGameFile(const std::string& name) const
     {
@@ -32,6 +47,6 @@ public:
     }
 
 private:
-    std::filesystem::path path;
     std::filesystem::path previous;
+    std::filesystem::path path;
 };

@@ -185,7 +185,10 @@ for case_name in $cases; do
   before=$failures
   "case_$case_name"
   # The script's own words help when a row fails.
-  [ $failures -eq "$before" ] || sed 's/^/    | /' <<<"$output"
+  if [ $failures -ne "$before" ]; then
+    mapfile -t lines <<<"$output"
+    printf '    | %s\n' "${lines[@]}"
+  fi
 done
 echo "replays_test: $(wc -w <<<"$cases") cases, $failures failures"
 [ $failures -eq 0 ]

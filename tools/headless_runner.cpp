@@ -83,5 +83,8 @@ int main(int argc, char** argv)
 
     const ReplayResult result = RunReplay(options, [](const std::string& line) { std::puts(line.c_str()); });
     std::fflush(stdout);
+    for (const std::string& failed : result.failedShots) {
+        std::fprintf(stderr, "quorvane-headless: cannot save %s\n", failed.c_str());
+    }
     return result.exitCode;
 }

@@ -1,6 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game, its generator and its tests need.
-# Quiet and quick when everything is already there.
+# Installs the Debian packages for
+#   the game:            cmake, g++, make, pkg-config; SDL2 with its image, mixer
+#                        and ttf parts; fontconfig and the IPA Mincho font; libpng;
+#   the data generator:  libpng, and Vorbis and LAME to encode sounds and music;
+#   the tests:           GoogleTest; Vorbis and mpg123 to decode the generated
+#                        files; the sanitizer build's ASan/UBSan runtime (it comes
+#                        with g++); clang and its sanitizer and libFuzzer runtime
+#                        (libclang-rt-14-dev) for the fuzzers;
+#   the benchmarks:      Xvfb, xauth, xdotool and GNU time, and ImageMagick for
+#                        their shots and the README's pictures.
+# Quiet and quick when everything is already there. apt-get runs through sudo
+# when not root; with no sudo, it names the packages to install as root.
 set -euo pipefail
 
 packages=(
@@ -37,6 +47,7 @@ EOF
   sudo="sudo"
 fi
 
+# sudo resets the environment, so the setting goes through env on its far side.
 echo "Installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

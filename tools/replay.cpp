@@ -1,6 +1,8 @@
 #include "tools/replay.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 
 #include "frame/buttons.h"
@@ -229,12 +231,26 @@ ReplayResult RunReplay(const ReplayOptions& options, const std::function<void(co
 
         if (shotFrame) {
             for (const std::string& file : shot->second) {
-                if (!testkit::SavePng(file.c_str())) std::fprintf(stderr, "cannot save %s\n", file.c_str());
+                errno = 0;
+                if (testkit::SavePng(file.c_str())) continue;
+                // A failed open or write leaves its reason in errno; a refusal
+                // from the PNG library leaves none.
+                const int why = errno;
+                result.failedShots.push_back(file + ": " + (why != 0 ? std::strerror(why) : "cannot write the PNG"));
             }
             if (!options.pixels) testkit::SetPixels(false);
         }
     }
     result.frames = frame;
+    // Shots after the last frame drawn (or before the first) were never taken.
+    for (const auto& [shotFrame, files] : options.shots) {
+        if (shotFrame >= 1 && shotFrame <= frame) continue;
+        for (const std::string& file : files) {
+            result.failedShots.push_back(file + ": frame " + std::to_string(shotFrame) +
+                                         " was not drawn (the run ended at frame " + std::to_string(frame) + ")");
+        }
+    }
+    if (!result.failedShots.empty()) result.exitCode = 1;
     if (options.trace) {
         emit("end frame " + std::to_string(frame) + " scene " + std::to_string(Scene) + " framecount " +
              std::to_string(FrameCount));

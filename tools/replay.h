@@ -34,8 +34,11 @@ struct ReplayOptions {
 };
 
 struct ReplayResult {
-    int exitCode = 0;  // 0, or 255 when start-up failed
+    int exitCode = 0;  // 0; 1 when a picture was not saved; 255 when start-up failed
     long frames = 0;   // frames drawn
+    // "FILE: why" for each picture not saved. The run still plays every
+    // frame, so that its trace stays whole and all of them are named at once.
+    std::vector<std::string> failedShots;
 };
 
 // Trace lines go to `emit` without a newline, e.g. "48 msg 11 Let's Rock!".

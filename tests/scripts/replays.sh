@@ -3,40 +3,92 @@
 # whole event trace with the one stored beside it (NAME.trace next to
 # NAME.txt): scenes, messages, sounds, music, the random draws and a hash of
 # everything drawn, frame by frame. The first differing line names its frame.
+# A run that exits non-zero is a failure even when its trace matches: a
+# sanitizer reports at exit, after the last line.
 # usage: replays.sh [--update] GAME_DIR TIMELINE...
 #   --update writes the traces instead of comparing (after a change that is
-#   meant to alter the game; review the diff before committing it).
+#   meant to alter the game; review the diff before committing it). A failed
+#   run leaves its stored trace as it was.
 set -uo pipefail
+usage() {
+  echo "usage: replays.sh [--update] GAME_DIR TIMELINE..." >&2
+  exit 2
+}
 update=0
 if [ "${1:-}" = --update ]; then update=1; shift; fi
+[ $# -ge 2 ] || usage
 game_dir=$1; shift
+if [ ! -x "$game_dir/quorvane-headless" ]; then
+  echo "replays: no runner $game_dir/quorvane-headless (build it first)" >&2
+  exit 1
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
+got=$work/got.trace
+
+# Lines in a file, the last one counted even without its newline.
+line_count() { awk 'END { print NR }' "$1"; }
+# The first line where two files differ, one past the shorter's end when it is
+# a prefix of the other, 0 when they hold the same lines. awk rather than
+# cmp's message, which changes with the locale and names no line at EOF.
+first_difference() {
+  awk -v other="$2" '
+    { if ((getline theirs <other) <= 0 || $0 != theirs) { print NR; found = 1; exit } }
+    END { if (!found) print ((getline theirs <other) > 0 ? NR + 1 : 0) }' "$1"
+}
+# Line N of a file, or a mark that the file ends before it.
+line_or_end() {
+  if [ "$2" -gt "$(line_count "$1")" ]; then echo "(end of trace)"; else sed -n "$2{p;q}" "$1"; fi
+}
+
+failures=0 written=0
 for timeline in "$@"; do
-  timeline=$(realpath "$timeline")
   name=$(basename "$timeline" .txt)
+  if [ ! -f "$timeline" ] || [ ! -r "$timeline" ]; then
+    echo "$name: cannot read the timeline $timeline"; failures=$((failures + 1)); continue
+  fi
+  timeline=$(realpath "$timeline")
   stored=${timeline%.txt}.trace
+  # Without its arguments the runner would play a random seed for ever.
+  if ! grep -q '^# args: ' "$timeline"; then
+    echo "$name: no '# args:' line in $timeline"; failures=$((failures + 1)); continue
+  fi
   args=$(sed -n 's/^# args: //p' "$timeline")
   # shellcheck disable=SC2086
-  (cd "$game_dir" && ./quorvane-headless $args --input "$timeline" --trace) >"$work/$name.trace"
+  (cd "$game_dir" && ./quorvane-headless $args --input "$timeline" --trace) >"$got"
+  status=$?
+  if [ $status -ne 0 ]; then
+    echo "$name: the runner exited with status $status on $timeline"
+    [ $update -eq 1 ] && echo "  $stored is left as it was"
+    failures=$((failures + 1)); continue
+  fi
   if [ $update -eq 1 ]; then
-    cp "$work/$name.trace" "$stored"; echo "$name: $(wc -l <"$stored") lines written"; continue
+    # Copied beside the trace first, so that the rename replaces it whole.
+    if cp "$got" "$stored.new" && mv -f "$stored.new" "$stored"; then
+      echo "$name: $(line_count "$stored") lines written"; written=$((written + 1))
+    else
+      rm -f "$stored.new"; echo "$name: cannot write $stored"; failures=$((failures + 1))
+    fi
+    continue
   fi
   if [ ! -f "$stored" ]; then
     echo "$name: no stored trace $stored (make it with --update)"; failures=$((failures + 1)); continue
   fi
-  if ! cmp -s "$stored" "$work/$name.trace"; then
-    line=$(cmp "$stored" "$work/$name.trace" 2>&1 | sed -n 's/.* line \([0-9]*\).*/\1/p')
-    if [ -z "$line" ]; then   # one is a prefix of the other
-      line=$(( $(wc -l <"$stored") < $(wc -l <"$work/$name.trace") ? $(wc -l <"$stored") + 1 : $(wc -l <"$work/$name.trace") + 1 ))
+  if ! cmp -s "$stored" "$got"; then
+    line=$(first_difference "$stored" "$got")
+    if [ "$line" -eq 0 ]; then
+      echo "$name: the trace differs only in the newline at its end"
+    else
+      echo "$name: the trace differs from line $line on"
+      echo "  expected: $(line_or_end "$stored" "$line")"
+      echo "  got:      $(line_or_end "$got" "$line")"
     fi
-    echo "$name: the trace differs from line $line on"
-    echo "  expected: $(sed -n "${line}p" "$stored")"
-    echo "  got:      $(sed -n "${line}p" "$work/$name.trace")"
     failures=$((failures + 1))
   fi
 done
-[ $update -eq 1 ] && exit 0
-echo "replays: $# timelines, $failures failures"
+if [ $update -eq 1 ]; then
+  echo "replays: $# timelines, $written traces written, $failures failures"
+else
+  echo "replays: $# timelines, $failures failures"
+fi
 [ $failures -eq 0 ]

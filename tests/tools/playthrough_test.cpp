@@ -1,11 +1,16 @@
 // Whole games through the replay runner: a seed, a player that presses keys
 // from what it sees on the screen state, and the trace that comes out. Each
 // game is played twice, the second time from the button timeline the first
-// one recorded, and the two traces must agree to the frame.
+// one recorded, and the two traces must agree to the frame. Then the
+// pictures a run is asked to save.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -429,4 +434,123 @@ TEST_F(PlaythroughTest, DLeavesTheBattle)
                                   "72 scene 0",
                                   "end frame 400 scene 0 framecount 71",
                               });
+}
+
+namespace {
+
+// Pictures asked of a short run, in a scratch folder; the game plays from its
+// own folder, which holds its data.
+class ShotTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(QUORVANE_GAME_DIR);
+        ResetGameState();
+        dir =
+            std::filesystem::temp_directory_path() / ("quorvane_shots_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "a_folder");
+    }
+    void TearDown() override
+    {
+        std::filesystem::current_path(previous);
+        std::filesystem::remove_all(dir);
+    }
+    std::string In(const std::string& name) const { return (dir / name).string(); }
+
+    std::filesystem::path previous, dir;
+};
+
+bool IsPng(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string magic(4, '\0');
+    return in.read(magic.data(), 4) && magic == "\x89PNG";
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+// Each picture is saved, or the result names it with the reason and fails;
+// the run plays all its frames either way.
+TEST_F(ShotTest, PictureNotSavedFailsTheRunAndSaysWhy)
+{
+    struct Shot {
+        long frame;
+        const char* file;  // in the scratch folder
+        const char* why;   // nullptr when it must be saved
+    };
+    struct Case {
+        const char* name;
+        std::vector<Shot> shots;
+    };
+    const std::vector<Case> cases = {
+        {"saved", {{2, "a.png", nullptr}, {3, "b.png", nullptr}}},
+        {"folder that does not exist", {{2, "gone/a.png", "No such file or directory"}}},
+        {"a folder in the way", {{2, "a_folder", "Is a directory"}}},
+        {"after the last frame", {{4, "late.png", "frame 4 was not drawn (the run ended at frame 3)"}}},
+        {"before the first frame", {{0, "early.png", "frame 0 was not drawn (the run ended at frame 3)"}}},
+        {"a bad one before a good one", {{1, "gone/a.png", "No such file or directory"}, {3, "c.png", nullptr}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetGameState();
+        ReplayOptions options;
+        options.seedGiven = true;
+        options.seed = 1;
+        options.frames = 3;
+        std::vector<std::string> expectedFailures;
+        for (const Shot& shot : c.shots) {
+            options.shots[shot.frame].push_back(In(shot.file));
+            if (shot.why != nullptr) expectedFailures.push_back(In(shot.file) + ": " + shot.why);
+        }
+
+        const ReplayResult result = RunReplay(options, [](const std::string&) {});
+
+        EXPECT_EQ(result.frames, 3);
+        EXPECT_EQ(result.failedShots, expectedFailures);
+        EXPECT_EQ(result.exitCode, expectedFailures.empty() ? 0 : 1);
+        for (const Shot& shot : c.shots) {
+            if (shot.why == nullptr) {
+                EXPECT_TRUE(IsPng(In(shot.file))) << shot.file;
+            }
+        }
+    }
+}
+
+// The runner passes the failure on: a message that starts with its name and
+// a non-zero exit, so that a script stops instead of keeping old pictures.
+TEST_F(ShotTest, RunnerExitsNonZeroWhenAPictureIsNotSaved)
+{
+    struct Case {
+        const char* file;
+        int status;
+        const char* message;  // on stderr, after the path
+    };
+    const Case cases[] = {
+        {"a.png", 0, nullptr},
+        {"gone/a.png", 1, ": No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string errors = In("stderr.txt");
+        const std::string command =
+            "./quorvane-headless --seed 1 --frames 3 --shot '2:" + In(c.file) + "' 2>'" + errors + "'";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        if (c.message == nullptr) {
+            EXPECT_EQ(ReadText(errors), "");
+            EXPECT_TRUE(IsPng(In(c.file)));
+        } else {
+            EXPECT_EQ(ReadText(errors), "quorvane-headless: cannot save " + In(c.file) + c.message + "\n");
+        }
+    }
 }

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Runs tools/install_deps.sh against fake id, sudo, dpkg-query and apt-get:
+# apt-get must get DEBIAN_FRONTEND=noninteractive whether it runs through sudo
+# (which clears the environment) or as root, and without root or sudo the
+# script must name what to install and stop. Nothing is installed.
+# usage: install_deps_test.sh [INSTALL_DEPS_SCRIPT]
+set -uo pipefail
+script=$(realpath "${1:-$(dirname "$0")/../../tools/install_deps.sh}")
+bash_path=$(command -v bash)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# A folder of tools to be the whole PATH: the fakes and what the script needs.
+# UID is the fake id's answer; SUDO whether sudo is there; MISSING the
+# packages dpkg-query calls not installed.
+setup() {
+  bin=$scratch/$case_name/bin
+  log=$scratch/$case_name/apt.log
+  mkdir -p "$bin"
+  : >"$log"
+  for tool in bash env grep cat; do ln -s "$(command -v "$tool")" "$bin/"; done
+  printf '#!%s\necho %s\n' "$bash_path" "$UID_ANSWER" >"$bin/id"
+  cat >"$bin/dpkg-query" <<EOF
+#!$bash_path
+for p in $MISSING; do [ "\${!#}" = "\$p" ] && { printf 'unknown ok not-installed'; exit 0; }; done
+printf 'install ok installed'
+EOF
+  cat >"$bin/apt-get" <<EOF
+#!$bash_path
+echo "apt-get \$* sudo=\${FAKE_SUDO:-no} DEBIAN_FRONTEND=\${DEBIAN_FRONTEND:-unset}" >>"$log"
+EOF
+  if [ "$SUDO" = yes ]; then
+    # As sudo's env_reset does: only the path and sudo's own variables pass.
+    cat >"$bin/sudo" <<EOF
+#!$bash_path
+exec env -i PATH="\$PATH" FAKE_SUDO=yes "\$@"
+EOF
+  fi
+  chmod +x "$bin"/*
+}
+
+run() {
+  output=$(env -i PATH="$bin" "$bash_path" "$script" 2>&1)
+  status=$?
+}
+
+failures=0
+fail() {
+  echo "$case_name: $*"
+  failures=$((failures + 1))
+}
+expect_status() {
+  [ "$status" -eq "$1" ] || fail "exit status $status, expected $1"
+}
+expect_line() {
+  grep -qxF -- "$1" <<<"$output" || fail "no line '$1'"
+}
+# The apt-get command lines, in order; none when given none.
+expect_apt() {
+  local want=""
+  [ $# -eq 0 ] || want=$(printf '%s\n' "$@")
+  [ "$(cat "$log")" = "$want" ] || fail "apt-get ran as: '$(cat "$log")', expected: '$want'"
+}
+
+case_user_with_sudo() {
+  UID_ANSWER=1000 SUDO=yes MISSING="clang xdotool" setup
+  run
+  expect_status 0
+  expect_line "Installing: clang xdotool"
+  expect_apt "apt-get update -qq sudo=yes DEBIAN_FRONTEND=noninteractive" \
+    "apt-get install -y -qq --no-install-recommends clang xdotool sudo=yes DEBIAN_FRONTEND=noninteractive"
+}
+
+case_root_without_sudo() {
+  UID_ANSWER=0 SUDO=no MISSING="libgtest-dev" setup
+  run
+  expect_status 0
+  expect_apt "apt-get update -qq sudo=no DEBIAN_FRONTEND=noninteractive" \
+    "apt-get install -y -qq --no-install-recommends libgtest-dev sudo=no DEBIAN_FRONTEND=noninteractive"
+}
+
+case_user_without_sudo_is_told_what_to_install() {
+  UID_ANSWER=1000 SUDO=no MISSING="clang xdotool" setup
+  run
+  expect_status 1
+  expect_line "  clang xdotool"
+  expect_line "  su -c 'apt-get update && apt-get install -y --no-install-recommends clang xdotool'"
+  expect_apt
+}
+
+case_nothing_missing_runs_nothing() {
+  UID_ANSWER=1000 SUDO=yes MISSING="" setup
+  run
+  expect_status 0
+  [ -z "$output" ] || fail "said '$output'"
+  expect_apt
+}
+
+cases=$(declare -F | sed -n 's/^declare -f case_//p')
+for case_name in $cases; do
+  before=$failures
+  "case_$case_name"
+  if [ $failures -ne "$before" ]; then
+    mapfile -t lines <<<"$output"
+    printf '    | %s\n' "${lines[@]}"
+  fi
+done
+echo "install_deps_test: $(wc -w <<<"$cases") cases, $failures failures"
+[ $failures -eq 0 ]

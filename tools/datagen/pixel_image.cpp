@@ -11,6 +11,11 @@ namespace datagen {
 
 namespace {
 
+// Pixels a side. The game's sheets are a few hundred wide and their tiles 32
+// or 64; past these a number is a slip, not a picture.
+constexpr int kLargestSheet = 4096;
+constexpr int kLargestTile = 1024;
+
 void PutLe16(std::string& out, unsigned value)
 {
     out += char(value & 0xff);
@@ -32,12 +37,9 @@ Rgb ParseColour(const std::vector<std::string>& words, const std::string& where)
         return Rgb{uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
     }
     if (words.size() < 5) throw SourceError(where + ": colour needs r g b");
+    static const char* const channels[3] = {"red", "green", "blue"};
     std::array<uint8_t, 3> c{};
-    for (int i = 0; i < 3; ++i) {
-        double v = ParseNumber(words[size_t(2 + i)], where);
-        if (v < 0 || v > 255) throw SourceError(where + ": colour channel out of range");
-        c[size_t(i)] = uint8_t(v);
-    }
+    for (size_t i = 0; i < 3; ++i) c[i] = uint8_t(ParseIntegerIn(words[2 + i], 0, 255, where, channels[i]));
     return Rgb{c[0], c[1], c[2]};
 }
 
@@ -63,8 +65,8 @@ Image LoadSpriteGrid(const std::string& path)
         }
         std::vector<std::string> words = SplitWords(line.text);
         if (words[0] == "size" && words.size() == 3) {
-            width = int(ParseNumber(words[1], where));
-            height = int(ParseNumber(words[2], where));
+            width = ParseIntegerIn(words[1], 1, kLargestTile, where, "width");
+            height = ParseIntegerIn(words[2], 1, kLargestTile, where, "height");
         } else if (words[0] == "colour" && words.size() >= 3 && words[1].size() == 1) {
             unsigned char key = static_cast<unsigned char>(words[1][0]);
             if (known[key]) Fail(path, line.number, "colour key defined twice");
@@ -134,18 +136,17 @@ void BuildSheets(const std::string& sheetsPath, const std::string& spriteDir, co
         std::vector<std::string> words = SplitWords(line.text);
         if (words[0] == "sheet" && words.size() == 6) {
             fileName = words[1];
-            sheet = Image(int(ParseNumber(words[2], where)), int(ParseNumber(words[3], where)), Magenta);
-            tileW = int(ParseNumber(words[4], where));
-            tileH = int(ParseNumber(words[5], where));
-            if (tileW <= 0 || tileH <= 0 || sheet.width % tileW || sheet.height % tileH) {
+            const int width = ParseIntegerIn(words[2], 1, kLargestSheet, where, "width");
+            const int height = ParseIntegerIn(words[3], 1, kLargestSheet, where, "height");
+            sheet = Image(width, height, Magenta);
+            tileW = ParseIntegerIn(words[4], 1, kLargestTile, where, "tile width");
+            tileH = ParseIntegerIn(words[5], 1, kLargestTile, where, "tile height");
+            if (sheet.width % tileW || sheet.height % tileH) {
                 Fail(sheetsPath, line.number, "sheet is not a whole number of tiles");
             }
         } else if (words[0] == "tile" && words.size() == 3 && !fileName.empty()) {
-            int index = int(ParseNumber(words[1], where));
-            int across = sheet.width / tileW;
-            if (index < 0 || index >= across * (sheet.height / tileH)) {
-                Fail(sheetsPath, line.number, "tile index outside the sheet");
-            }
+            const int across = sheet.width / tileW;
+            const int index = ParseIntegerIn(words[1], 0, across * (sheet.height / tileH) - 1, where, "tile index");
             Image tile = LoadSpriteGrid(spriteDir + "/" + words[2]);
             if (tile.width != tileW || tile.height != tileH) {
                 Fail(sheetsPath, line.number, words[2] + " is not the sheet's tile size");

@@ -11,6 +11,8 @@ namespace datagen {
 
 namespace {
 
+constexpr Rgb Magenta{255, 0, 255};  // the game's transparent colour
+
 // Pixels a side. The game's sheets are a few hundred wide and their tiles 32
 // or 64; past these a number is a slip, not a picture.
 constexpr int kLargestSheet = 4096;
@@ -28,7 +30,7 @@ void PutLe32(std::string& out, uint32_t value)
     PutLe16(out, value >> 16);
 }
 
-Rgb ParseColour(const std::vector<std::string>& words, const std::string& where)
+Rgb ParseColor(const std::vector<std::string>& words, const std::string& where)
 {
     // "colour k 20 16 28" or "colour k 14101c" (hex)
     if (words.size() >= 3 && words[2].size() == 6 &&
@@ -43,8 +45,8 @@ Rgb ParseColour(const std::vector<std::string>& words, const std::string& where)
     return Rgb{c[0], c[1], c[2]};
 }
 
-}  // namespace
-
+// A sprite source: a palette of one-character keys and a grid of them.
+// Transparent cells come out magenta.
 Image LoadSpriteGrid(const std::string& path)
 {
     // The grid uses '#'-free keys, so comments can follow palette lines.
@@ -71,7 +73,7 @@ Image LoadSpriteGrid(const std::string& path)
             unsigned char key = static_cast<unsigned char>(words[1][0]);
             if (known[key]) Fail(path, line.number, "colour key defined twice");
             known[key] = true;
-            if (words[2] != "none") palette[key] = ParseColour(words, where);
+            if (words[2] != "none") palette[key] = ParseColor(words, where);
         } else if (words[0] == "outline" && words.size() == 2 && words[1].size() == 1) {
             outlineKey = words[1][0];
         } else if (words[0] == "grid" && words.size() == 1) {
@@ -118,12 +120,47 @@ Image LoadSpriteGrid(const std::string& path)
     Image image(width, height, Magenta);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const auto& colour = palette[static_cast<unsigned char>(cells[size_t(y)][size_t(x)])];
-            if (colour) image.At(x, y) = *colour;
+            const auto& color = palette[static_cast<unsigned char>(cells[size_t(y)][size_t(x)])];
+            if (color) image.At(x, y) = *color;
         }
     }
     return image;
 }
+
+std::string EncodeBmp24(const Image& image)
+{
+    const uint32_t rowBytes = (uint32_t(image.width) * 3 + 3) & ~3u;
+    const uint32_t dataBytes = rowBytes * uint32_t(image.height);
+    std::string out;
+    out += "BM";
+    PutLe32(out, 54 + dataBytes);
+    PutLe32(out, 0);
+    PutLe32(out, 54);
+    PutLe32(out, 40);  // BITMAPINFOHEADER
+    PutLe32(out, uint32_t(image.width));
+    PutLe32(out, uint32_t(image.height));  // positive: rows stored bottom-up
+    PutLe16(out, 1);
+    PutLe16(out, 24);
+    PutLe32(out, 0);  // no compression
+    PutLe32(out, dataBytes);
+    PutLe32(out, 2835);  // 72 dpi
+    PutLe32(out, 2835);
+    PutLe32(out, 0);
+    PutLe32(out, 0);
+    for (int y = image.height - 1; y >= 0; --y) {
+        size_t start = out.size();
+        for (int x = 0; x < image.width; ++x) {
+            const Rgb& p = image.At(x, y);
+            out += char(p.b);
+            out += char(p.g);
+            out += char(p.r);
+        }
+        out.append(rowBytes - (out.size() - start), '\0');
+    }
+    return out;
+}
+
+}  // namespace
 
 void BuildSheets(const std::string& sheetsPath, const std::string& spriteDir, const std::string& outDir)
 {
@@ -163,39 +200,6 @@ void BuildSheets(const std::string& sheetsPath, const std::string& spriteDir, co
         }
     }
     if (!fileName.empty()) Fail(sheetsPath, 0, "sheet " + fileName + " has no end");
-}
-
-std::string EncodeBmp24(const Image& image)
-{
-    const uint32_t rowBytes = (uint32_t(image.width) * 3 + 3) & ~3u;
-    const uint32_t dataBytes = rowBytes * uint32_t(image.height);
-    std::string out;
-    out += "BM";
-    PutLe32(out, 54 + dataBytes);
-    PutLe32(out, 0);
-    PutLe32(out, 54);
-    PutLe32(out, 40);  // BITMAPINFOHEADER
-    PutLe32(out, uint32_t(image.width));
-    PutLe32(out, uint32_t(image.height));  // positive: rows stored bottom-up
-    PutLe16(out, 1);
-    PutLe16(out, 24);
-    PutLe32(out, 0);  // no compression
-    PutLe32(out, dataBytes);
-    PutLe32(out, 2835);  // 72 dpi
-    PutLe32(out, 2835);
-    PutLe32(out, 0);
-    PutLe32(out, 0);
-    for (int y = image.height - 1; y >= 0; --y) {
-        size_t start = out.size();
-        for (int x = 0; x < image.width; ++x) {
-            const Rgb& p = image.At(x, y);
-            out += char(p.b);
-            out += char(p.g);
-            out += char(p.r);
-        }
-        out.append(rowBytes - (out.size() - start), '\0');
-    }
-    return out;
 }
 
 namespace {

@@ -73,7 +73,7 @@ void MakeDirectories(const std::string& path)
     }
 }
 
-std::vector<SourceLine> ReadSourceLines(const std::string& path, bool keepHash)
+std::vector<SourceLine> ReadSourceLines(const std::string& path)
 {
     std::istringstream in(ReadWholeFile(path));
     std::vector<SourceLine> lines;
@@ -81,13 +81,11 @@ std::vector<SourceLine> ReadSourceLines(const std::string& path, bool keepHash)
     int number = 0;
     while (std::getline(in, raw)) {
         ++number;
-        if (!keepHash) {
-            // A comment starts with a '#' at the start of a word, so "g#4" stays a note.
-            for (size_t i = 0; i < raw.size(); ++i) {
-                if (raw[i] == '#' && (i == 0 || raw[i - 1] == ' ' || raw[i - 1] == '\t')) {
-                    raw.erase(i);
-                    break;
-                }
+        // A comment starts with a '#' at the start of a word, so "g#4" stays a note.
+        for (size_t i = 0; i < raw.size(); ++i) {
+            if (raw[i] == '#' && (i == 0 || raw[i - 1] == ' ' || raw[i - 1] == '\t')) {
+                raw.erase(i);
+                break;
             }
         }
         std::string text = Trim(raw);
@@ -103,11 +101,6 @@ std::vector<std::string> SplitWords(const std::string& text)
     std::string word;
     while (in >> word) words.push_back(word);
     return words;
-}
-
-bool StartsWith(const std::string& text, const std::string& prefix)
-{
-    return text.compare(0, prefix.size(), prefix) == 0;
 }
 
 double ParseNumber(const std::string& text, const std::string& where)

@@ -20,15 +20,14 @@ public:
 };
 
 // Reads a text file. A '#' at the start of a word begins a comment that runs
-// to the end of the line; blank lines are dropped. keepHash keeps comments.
-std::vector<SourceLine> ReadSourceLines(const std::string& path, bool keepHash = false);
+// to the end of the line; blank lines are dropped.
+std::vector<SourceLine> ReadSourceLines(const std::string& path);
 
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& bytes);
 void MakeDirectories(const std::string& path);
 
 std::vector<std::string> SplitWords(const std::string& text);
-bool StartsWith(const std::string& text, const std::string& prefix);
 
 // "name=value" words after the first few; unknown keys are an error so a
 // misspelt setting does not pass silently. Numbers are checked against their
@@ -39,7 +38,6 @@ public:
     double Number(const std::string& key, double fallback, double min, double max) const;
     int Integer(const std::string& key, int fallback, int min, int max) const;
     std::string Text(const std::string& key, const std::string& fallback) const;
-    bool Has(const std::string& key) const { return values_.count(key) != 0; }
     void CheckAllowed(const std::vector<std::string>& allowed) const;
 
 private:

@@ -1,14 +1,18 @@
 // Checks the generated game folder: the tile sheets' layout and transparent
 // background, the sound configuration against the files it names, the
 // formats and lengths of the sound and music files, and how the sounds mix.
+// Then the generator itself on small sources with a slip in them.
 
 #include <gtest/gtest.h>
 #include <mpg123.h>
+#include <sys/wait.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <ostream>
@@ -16,6 +20,12 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/scratch_dir.h"
+#include "tools/datagen/music_score.h"
+#include "tools/datagen/pixel_image.h"
+#include "tools/datagen/sound_effects.h"
+#include "tools/datagen/text_source.h"
 
 namespace {
 
@@ -510,5 +520,263 @@ TEST_P(DataFilesTheme, LoopHasNoStretchOf150MsBelowMinus30Dbfs)
 INSTANTIATE_TEST_SUITE_P(Themes, DataFilesTheme,
                          ::testing::Values(ThemeCase{"mus_d.mp3", "battle"}, ThemeCase{"musu_hap.mp3", "ending"}),
                          [](const ::testing::TestParamInfo<ThemeCase>& info) { return std::string(info.param.name); });
+
+// --- the generator's readers -------------------------------------------------
+// A slip in a data source must stop the generator with the file and line it
+// is on, never reach an encoder: LAME aborts on NaN samples without saying
+// where they came from. Each case below writes small sources with one line
+// changed and runs the reader that takes them.
+
+TEST(DatagenNumbers, ParseNumberTakesOnlyFiniteNumbers)
+{
+    struct Case {
+        const char* text;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"0", true},       {"-2.5", true},  {"1e-3", true}, {"1e300", true}, {"44100", true},     {"nan", false},
+        {"NAN", false},    {"-nan", false}, {"inf", false}, {"-inf", false}, {"infinity", false}, {"1e999", false},
+        {"-1e999", false}, {"", false},     {"12x", false}, {"x", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        if (c.taken) {
+            EXPECT_EQ(datagen::ParseNumber(c.text, "f.txt:3"), std::strtod(c.text, nullptr));
+            continue;
+        }
+        try {
+            const double value = datagen::ParseNumber(c.text, "f.txt:3");
+            ADD_FAILURE() << "taken as " << value;
+        } catch (const datagen::SourceError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind("f.txt:3: ", 0), 0u) << error.what();
+        }
+    }
+}
+
+enum class Reader { Score, Sound, Sheet, Sprite };
+
+// One line of a source template; a slot is the line a case may replace.
+struct TemplateLine {
+    const char* slot;  // nullptr for a fixed line
+    const char* text;
+};
+
+struct SourceTemplate {
+    const char* file;
+    std::vector<TemplateLine> lines;
+};
+
+const SourceTemplate kTemplates[] = {
+    {"score.txt",
+     {{nullptr, "tempo 120"},
+      {"header", "bar 4"},
+      {nullptr, "voice lead wave=pulse"},
+      {"voice", "voice pad wave=saw"},
+      {nullptr, "section a"},
+      {nullptr, "lead | c4/4 d4 e4 f4 |"},
+      {"notes", "lead | g4/2 [a4/8]x2 b4/4 |"},  // the voice's second line
+      {nullptr, "end"},
+      {nullptr, "song a"}}},
+    {"effects.txt",
+     {{"sound", "sound 0 a.ogg peak=0.5"}, {"layer", "tone wave=sine from=440 len=0.1"}, {nullptr, "end"}}},
+    {"sheets.txt", {{"sheet", "sheet out.bmp 4 2 2 2"}, {"tile", "tile 1 a.txt"}, {nullptr, "end"}}},
+    {"sprites/a.txt",
+     {{"size", "size 2 2"},
+      {"colour", "colour x 10 20 30"},
+      {nullptr, "colour . none"},
+      {nullptr, "grid"},
+      {nullptr, "x."},
+      {nullptr, ".x"}}},
+};
+
+struct SourceCase {
+    const char* name;
+    Reader reader;
+    const char* slot;
+    const char* text;
+    int line;         // the line the error names; 0 when the sources are good
+    const char* key;  // a setting the message must name too, or ""
+};
+
+void PrintTo(const SourceCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const SourceCase kSourceCases[] = {
+    // Good sources, some at the edges of their ranges.
+    {"good_score", Reader::Score, "", "", 0, ""},
+    {"peak_1", Reader::Score, "header", "peak 1", 0, ""},
+    {"limit_12", Reader::Score, "header", "limit 12", 0, ""},
+    {"tempo_10", Reader::Score, "header", "tempo 10", 0, ""},
+    {"whole_and_256th", Reader::Score, "notes", "lead | c4/1 | [c9/256]x256 |", 0, ""},
+    {"good_sound", Reader::Sound, "", "", 0, ""},
+    {"sound_9_peak_1", Reader::Sound, "sound", "sound 9 a.ogg peak=1", 0, ""},
+    {"good_sheet", Reader::Sheet, "", "", 0, ""},
+    {"first_tile", Reader::Sheet, "tile", "tile 0 a.txt", 0, ""},
+    {"colour_255", Reader::Sprite, "colour", "colour x 255 0 255", 0, ""},
+
+    // The music.
+    {"peak_nan", Reader::Score, "header", "peak nan", 2, "peak"},
+    {"limit_nan", Reader::Score, "header", "limit nan", 2, "limit"},
+    {"limit_minus_inf", Reader::Score, "header", "limit -inf", 2, "limit"},
+    {"peak_0", Reader::Score, "header", "peak 0", 2, "peak"},
+    {"tempo_0", Reader::Score, "header", "tempo 0", 2, "tempo"},
+    {"tempo_negative", Reader::Score, "header", "tempo -120", 2, "tempo"},
+    {"tempo_inf", Reader::Score, "header", "tempo inf", 2, "tempo"},
+    {"tempo_1e999", Reader::Score, "header", "tempo 1e999", 2, "tempo"},
+    {"bar_0", Reader::Score, "header", "bar 0", 2, "bar"},
+    {"echo_time_negative", Reader::Score, "header", "echo -1 0.3", 2, "echo"},
+    {"echo_feedback_1e999", Reader::Score, "header", "echo 0.75 1e999", 2, "echo"},
+    {"echo_feedback_runaway", Reader::Score, "header", "echo 0.75 1.5", 2, "echo"},
+    {"voice_gain_nan", Reader::Score, "voice", "voice pad wave=saw gain=nan", 4, "gain"},
+    {"voice_attack_0", Reader::Score, "voice", "voice pad wave=saw attack=0", 4, "attack"},
+    {"voice_lowpass_minus_inf", Reader::Score, "voice", "voice pad wave=saw lowpass=-inf", 4, "lowpass"},
+    {"voice_arp_huge", Reader::Score, "voice", "voice pad wave=saw arp=1e20", 4, "arp"},
+    {"voice_arp_half", Reader::Score, "voice", "voice pad wave=saw arp=0.5", 4, "arp"},
+    {"voice_unknown_wave", Reader::Score, "voice", "voice pad wave=noise", 4, "noise"},
+    {"length_0", Reader::Score, "notes", "lead | c4/0 |", 7, ""},
+    {"length_nan", Reader::Score, "notes", "lead | c4/nan |", 7, ""},
+    {"length_1e999", Reader::Score, "notes", "lead | c4/1e999 |", 7, ""},
+    {"octave_huge", Reader::Score, "notes", "lead | c1e20/1 |", 7, ""},
+    {"octave_negative", Reader::Score, "notes", "lead | c-3/1 |", 7, ""},
+    {"octave_fraction", Reader::Score, "notes", "lead | c4.5/1 |", 7, ""},
+    {"repeat_huge", Reader::Score, "notes", "lead | [c4/1]x1e20 |", 7, "repeat"},
+    {"repeat_negative", Reader::Score, "notes", "lead | [c4/1]x-4 |", 7, "repeat"},
+    {"nested_repeats_explode", Reader::Score, "notes", "lead | [[c4/1]x1000]x1000 |", 7, ""},
+    {"song_too_long", Reader::Score, "notes", "lead | [c4/1]x1000 |", 9, ""},
+
+    // The sound effects.
+    {"sound_id_nan", Reader::Sound, "sound", "sound nan a.ogg", 1, ""},
+    {"sound_id_huge", Reader::Sound, "sound", "sound 1e20 a.ogg", 1, ""},
+    {"sound_id_10", Reader::Sound, "sound", "sound 10 a.ogg", 1, ""},
+    {"sound_id_fraction", Reader::Sound, "sound", "sound 2.5 a.ogg", 1, ""},
+    {"sound_peak_nan", Reader::Sound, "sound", "sound 0 a.ogg peak=nan", 1, "peak"},
+    {"sound_peak_inf", Reader::Sound, "sound", "sound 0 a.ogg peak=inf", 1, "peak"},
+    {"layer_from_0", Reader::Sound, "layer", "tone from=0 len=0.1", 2, "from"},
+    {"layer_len_nan", Reader::Sound, "layer", "tone from=440 len=nan", 2, "len"},
+    {"layer_len_negative", Reader::Sound, "layer", "tone from=440 len=-1", 2, "len"},
+    {"layer_len_1e999", Reader::Sound, "layer", "tone from=440 len=1e999", 2, "len"},
+    {"layer_at_far", Reader::Sound, "layer", "tone from=440 len=0.1 at=1e9", 2, "at"},
+    {"layer_gain_nan", Reader::Sound, "layer", "noise len=0.1 gain=nan", 2, "gain"},
+    {"layer_lowpass_negative", Reader::Sound, "layer", "noise len=0.1 lowpass=-100", 2, "lowpass"},
+    {"layer_curve_negative", Reader::Sound, "layer", "tone from=440 to=880 len=0.1 curve=-1", 2, "curve"},
+    {"layer_repeat_huge", Reader::Sound, "layer", "tone from=440 len=0.1 repeat=1e20", 2, "repeat"},
+    {"layer_repeat_negative", Reader::Sound, "layer", "tone from=440 len=0.1 repeat=-3", 2, "repeat"},
+    {"layer_every_inf", Reader::Sound, "layer", "tone from=440 len=0.1 repeat=2 every=inf", 2, "every"},
+    {"layer_runs_on", Reader::Sound, "layer", "tone from=440 len=1 repeat=100 every=1", 2, ""},
+    {"sound_silent", Reader::Sound, "layer", "tone from=440 len=0.1 gain=0", 3, ""},
+
+    // The tile sheets and sprites.
+    {"sheet_width_nan", Reader::Sheet, "sheet", "sheet out.bmp nan 2 2 2", 1, "width"},
+    {"sheet_width_huge", Reader::Sheet, "sheet", "sheet out.bmp 1e20 2 2 2", 1, "width"},
+    {"sheet_width_negative", Reader::Sheet, "sheet", "sheet out.bmp -4 2 2 2", 1, "width"},
+    {"sheet_too_wide", Reader::Sheet, "sheet", "sheet out.bmp 8192 2 2 2", 1, "width"},
+    {"tile_width_0", Reader::Sheet, "sheet", "sheet out.bmp 4 2 0 2", 1, "tile width"},
+    {"tile_height_1e999", Reader::Sheet, "sheet", "sheet out.bmp 4 2 2 1e999", 1, "tile height"},
+    {"tile_index_nan", Reader::Sheet, "tile", "tile nan a.txt", 2, "tile index"},
+    {"tile_index_huge", Reader::Sheet, "tile", "tile 1e20 a.txt", 2, "tile index"},
+    {"tile_index_negative", Reader::Sheet, "tile", "tile -1 a.txt", 2, "tile index"},
+    {"tile_index_past_the_sheet", Reader::Sheet, "tile", "tile 2 a.txt", 2, "tile index"},
+    {"tile_index_fraction", Reader::Sheet, "tile", "tile 0.5 a.txt", 2, "tile index"},
+    {"sprite_width_nan", Reader::Sprite, "size", "size nan 2", 1, "width"},
+    {"sprite_height_huge", Reader::Sprite, "size", "size 2 1e20", 1, "height"},
+    {"sprite_width_negative", Reader::Sprite, "size", "size -2 2", 1, "width"},
+    {"sprite_width_0", Reader::Sprite, "size", "size 0 2", 1, "width"},
+    {"colour_300", Reader::Sprite, "colour", "colour x 300 0 0", 2, "red"},
+    {"colour_nan", Reader::Sprite, "colour", "colour x nan 0 0", 2, "red"},
+    {"colour_negative", Reader::Sprite, "colour", "colour x 10 -1 0", 2, "green"},
+    {"colour_1e999", Reader::Sprite, "colour", "colour x 10 20 1e999", 2, "blue"},
+    {"colour_fraction", Reader::Sprite, "colour", "colour x 10.5 20 30", 2, "red"},
+};
+
+class DatagenSource : public ::testing::TestWithParam<SourceCase> {};
+
+TEST_P(DatagenSource, BadNumberNamesItsFileAndLine)
+{
+    const SourceCase& c = GetParam();
+    ScratchDir dir;
+    std::filesystem::create_directory("sprites");
+    std::filesystem::create_directory("out");
+    for (const SourceTemplate& source : kTemplates) {
+        std::string text;
+        for (const TemplateLine& line : source.lines) {
+            const bool replaced = line.slot != nullptr && std::string(line.slot) == c.slot;
+            text += std::string(replaced ? c.text : line.text) + "\n";
+        }
+        dir.Write(source.file, text);
+    }
+    const char* file = c.reader == Reader::Score   ? "score.txt"
+                       : c.reader == Reader::Sound ? "effects.txt"
+                       : c.reader == Reader::Sheet ? "sheets.txt"
+                                                   : "sprites/a.txt";
+    std::string message;
+    try {
+        switch (c.reader) {
+        case Reader::Score:
+            datagen::LoadScore("score.txt");
+            break;
+        case Reader::Sound:
+            datagen::RenderSoundEffects("effects.txt");
+            break;
+        case Reader::Sheet:
+        case Reader::Sprite:
+            datagen::BuildSheets("sheets.txt", "sprites", "out");
+            break;
+        }
+    } catch (const datagen::SourceError& error) {
+        message = error.what();
+    }
+    const bool sheetWritten = std::filesystem::exists("out/out.bmp");
+    if (c.line == 0) {
+        EXPECT_EQ(message, "");
+        EXPECT_EQ(sheetWritten, c.reader == Reader::Sheet || c.reader == Reader::Sprite);
+        return;
+    }
+    // "file:line: ..." or, for a key=value setting, "file:line (key): ...".
+    const std::string place = std::string(file) + ":" + std::to_string(c.line);
+    EXPECT_TRUE(message.rfind(place + ":", 0) == 0 || message.rfind(place + " ", 0) == 0)
+        << "wanted " << place << ", got \"" << message << "\"";
+    EXPECT_NE(message.find(c.key), std::string::npos) << "wanted " << c.key << " in \"" << message << "\"";
+    EXPECT_FALSE(sheetWritten) << "a sheet was written from a bad source";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, DatagenSource, ::testing::ValuesIn(kSourceCases),
+                         [](const ::testing::TestParamInfo<SourceCase>& info) { return std::string(info.param.name); });
+
+// The whole program on a copy of the real sources: a bad number is an exit
+// with a message, and the music it would have made is not written.
+TEST(DatagenProgram, NanPeakInTheBattleThemeStopsWithItsLine)
+{
+    ScratchDir dir;
+    std::filesystem::copy(std::filesystem::path(QUORVANE_SOURCE_DIR) / "data", "data",
+                          std::filesystem::copy_options::recursive);
+    std::ifstream in("data/music/battle.txt");
+    std::string text, line;
+    int number = 0, peakLine = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (line.rfind("peak ", 0) == 0) {
+            line = "peak nan";
+            peakLine = number;
+        }
+        text += line + "\n";
+    }
+    in.close();
+    ASSERT_GT(peakLine, 0) << "the battle theme has no peak line";
+    dir.Write("data/music/battle.txt", text);
+
+    // exec, so that a crash shows as the signal rather than as the shell's exit.
+    const std::string command = std::string("exec '") + QUORVANE_DATAGEN + "' data game >/dev/null 2>errors.txt";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << "the generator died of signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::ifstream errorsFile("errors.txt");
+    std::ostringstream errors;
+    errors << errorsFile.rdbuf();
+    EXPECT_NE(errors.str().find("data/music/battle.txt:" + std::to_string(peakLine)), std::string::npos)
+        << errors.str();
+    EXPECT_FALSE(std::filesystem::exists("game/mus_d.mp3"));
+}
 
 }  // namespace

@@ -1,39 +1,62 @@
 #include "tools/datagen/music_score.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
+#include "tools/datagen/synth.h"
 #include "tools/datagen/text_source.h"
 
 namespace datagen {
 
 namespace {
 
+// A voice may take several lines of a section; each token keeps its own so
+// that an error names the line it is on.
+struct Token {
+    std::string text;
+    int line = 0;
+};
+
 struct SectionVoice {
-    std::vector<std::string> tokens;
+    std::vector<Token> tokens;
     int line = 0;
 };
 
 using Section = std::map<std::string, SectionVoice>;
 
-// Expands "[ ... ]xN" groups (nesting allowed) into plain tokens.
-std::vector<std::string> ExpandRepeats(const std::vector<std::string>& tokens, size_t& index, bool nested,
-                                       const std::string& where)
+std::string Where(const std::string& path, int line)
 {
-    std::vector<std::string> out;
+    return path + ":" + std::to_string(line);
+}
+
+constexpr double kLongestSongSeconds = 300.0;
+
+// Nested repeats multiply, so it is their product that is bounded.
+constexpr size_t kMostExpandedTokens = 100000;
+
+// Expands "[ ... ]xN" groups (nesting allowed) into plain tokens.
+std::vector<Token> ExpandRepeats(const std::vector<Token>& tokens, size_t& index, bool nested, const std::string& path)
+{
+    std::vector<Token> out;
     while (index < tokens.size()) {
-        const std::string& token = tokens[index++];
-        if (token == "[") {
-            std::vector<std::string> inner = ExpandRepeats(tokens, index, true, where);
-            if (index >= tokens.size() || tokens[index][0] != ']') {
-                throw SourceError(where + ": '[' without ']xN'");
+        const Token& token = tokens[index++];
+        if (token.text == "[") {
+            std::vector<Token> inner = ExpandRepeats(tokens, index, true, path);
+            if (index >= tokens.size() || tokens[index].text[0] != ']') {
+                throw SourceError(Where(path, token.line) + ": '[' without ']xN'");
             }
-            const std::string& close = tokens[index++];
-            int count = close.size() > 2 && close[1] == 'x' ? int(ParseNumber(close.substr(2), where)) : 0;
-            if (count < 1) throw SourceError(where + ": repeat needs ]xN");
+            const Token& close = tokens[index++];
+            const std::string where = Where(path, close.line);
+            if (close.text.size() <= 2 || close.text[1] != 'x') throw SourceError(where + ": repeat needs ]xN");
+            const int count = ParseIntegerIn(close.text.substr(2), 1, 1000, where, "repeat");
+            if (out.size() + inner.size() * size_t(count) > kMostExpandedTokens) {
+                throw SourceError(where + ": repeats expand to more than " + std::to_string(kMostExpandedTokens) +
+                                  " notes");
+            }
             for (int i = 0; i < count; ++i) out.insert(out.end(), inner.begin(), inner.end());
-        } else if (token[0] == ']') {
-            if (!nested) throw SourceError(where + ": ']' without '['");
+        } else if (token.text[0] == ']') {
+            if (!nested) throw SourceError(Where(path, token.line) + ": ']' without '['");
             --index;
             return out;
         } else {
@@ -44,18 +67,18 @@ std::vector<std::string> ExpandRepeats(const std::vector<std::string>& tokens, s
 }
 
 // "[[h/16" becomes "[", "[", "h/16"; "h']x4]x8" becomes "h'", "]x4", "]x8".
-void SplitBrackets(const std::string& word, std::vector<std::string>& tokens)
+void SplitBrackets(const std::string& word, int line, std::vector<Token>& tokens)
 {
     size_t begin = 0;
     while (begin < word.size() && word[begin] == '[') {
-        tokens.push_back("[");
+        tokens.push_back({"[", line});
         ++begin;
     }
     size_t close = word.find(']', begin);
-    if (begin < word.size() && close != begin) tokens.push_back(word.substr(begin, close - begin));
+    if (begin < word.size() && close != begin) tokens.push_back({word.substr(begin, close - begin), line});
     while (close != std::string::npos) {
         size_t next = word.find(']', close + 1);
-        tokens.push_back(word.substr(close, next == std::string::npos ? next : next - close));
+        tokens.push_back({word.substr(close, next == std::string::npos ? next : next - close), line});
         close = next;
     }
 }
@@ -75,7 +98,7 @@ int ParsePitch(const std::string& text, const std::string& where)
         --key;
         ++i;
     }
-    int octave = int(ParseNumber(text.substr(i), where));
+    const int octave = ParseIntegerIn(text.substr(i), 0, 9, where, text);
     return 12 * (octave + 1) + key;  // a4 = 69 = 440 Hz
 }
 
@@ -102,36 +125,41 @@ VoiceSettings ParseVoice(const std::vector<std::string>& words, const std::strin
     kv.CheckAllowed({"wave", "duty", "detune", "gain", "pan", "attack", "decay", "sustain", "release", "gate",
                      "vibrato", "depth", "vibrato_delay", "echo", "lowpass", "arp"});
     v.wave = kv.Text("wave", v.wave);
-    v.duty = kv.Number("duty", v.duty);
-    v.detune = kv.Number("detune", v.detune);
-    v.gain = kv.Number("gain", v.gain);
-    v.pan = kv.Number("pan", v.pan);
-    v.attack = kv.Number("attack", v.attack);
-    v.decay = kv.Number("decay", v.decay);
-    v.sustain = kv.Number("sustain", v.sustain);
-    v.release = kv.Number("release", v.release);
-    v.gate = kv.Number("gate", v.gate);
-    v.vibrato = kv.Number("vibrato", v.vibrato);
-    v.depth = kv.Number("depth", v.depth);
-    v.vibratoDelay = kv.Number("vibrato_delay", v.vibratoDelay);
-    v.echo = kv.Number("echo", v.echo);
-    v.lowpass = kv.Number("lowpass", v.lowpass);
-    v.arpRate = int(kv.Number("arp", v.arpRate));
-    if (v.attack <= 0 || v.release <= 0 || v.arpRate <= 0) {
-        throw SourceError(where + ": attack, release and arp must be above 0");
+    Wave wave;
+    if (!v.kit && (!ParseWave(v.wave, &wave) || wave == Wave::Noise)) {
+        throw SourceError(where + ": unknown wave " + v.wave);
     }
+    // Times in seconds, cutoffs in Hz. The envelope divides by attack and
+    // release, so they stay above 0.
+    v.duty = kv.Number("duty", v.duty, 0.0, 1.0);
+    v.detune = kv.Number("detune", v.detune, -1200.0, 1200.0);
+    v.gain = kv.Number("gain", v.gain, 0.0, 10.0);
+    v.pan = kv.Number("pan", v.pan, -1.0, 1.0);
+    v.attack = kv.Number("attack", v.attack, 0.0001, 10.0);
+    v.decay = kv.Number("decay", v.decay, 0.0, 60.0);
+    v.sustain = kv.Number("sustain", v.sustain, 0.0, 1.0);
+    v.release = kv.Number("release", v.release, 0.0001, 10.0);
+    v.gate = kv.Number("gate", v.gate, 0.0, 1.0);
+    v.vibrato = kv.Number("vibrato", v.vibrato, 0.0, 100.0);
+    v.depth = kv.Number("depth", v.depth, 0.0, 12.0);
+    v.vibratoDelay = kv.Number("vibrato_delay", v.vibratoDelay, 0.0, 60.0);
+    v.echo = kv.Number("echo", v.echo, 0.0, 1.0);
+    v.lowpass = kv.Number("lowpass", v.lowpass, 0.0, SampleRate / 2.0);
+    v.arpRate = kv.Integer("arp", v.arpRate, 1, 256);
     return v;
 }
 
 // Turns one voice's tokens in one section into notes; returns its length.
-double ParseVoiceLine(const Score& score, int voiceIndex, const std::vector<std::string>& tokens, double sectionStart,
-                      const std::string& where, std::vector<NoteEvent>& notes)
+double ParseVoiceLine(const Score& score, int voiceIndex, const std::vector<Token>& tokens, double sectionStart,
+                      const std::string& path, std::vector<NoteEvent>& notes)
 {
     const VoiceSettings& voice = score.voices[size_t(voiceIndex)];
     double position = 0.0, barStart = 0.0, length = 1.0;
     size_t lastIndex = 0;
     bool lastValid = false;
-    for (const std::string& raw : tokens) {
+    for (const Token& written : tokens) {
+        const std::string& raw = written.text;
+        const std::string where = Where(path, written.line);
         if (raw == "|") {
             // What lies between two bar lines must fill whole bars; a repeat group
             // may hold several. Back-to-back bar lines mark nothing.
@@ -156,8 +184,8 @@ double ParseVoiceLine(const Score& score, int voiceIndex, const std::vector<std:
             std::string durationText = token.substr(slash + 1);
             bool dotted = !durationText.empty() && durationText.back() == '.';
             if (dotted) durationText.pop_back();
-            double denominator = ParseNumber(durationText, where);
-            if (denominator <= 0) throw SourceError(where + ": bad duration in " + raw);
+            // A whole note down to a 256th; longer notes are tied with '-'.
+            const double denominator = ParseNumberIn(durationText, 1.0, 256.0, where, raw);
             length = 4.0 / denominator * (dotted ? 1.5 : 1.0);
         }
         if (pitchText == "r") {
@@ -189,7 +217,8 @@ double ParseVoiceLine(const Score& score, int voiceIndex, const std::vector<std:
     }
     double bars = (position - barStart) / score.barLength;
     if (std::abs(bars - std::round(bars)) > 1e-9) {
-        throw SourceError(where + ": last bar of voice " + voice.name + " is not whole");
+        throw SourceError(Where(path, tokens.empty() ? 0 : tokens.back().line) + ": last bar of voice " + voice.name +
+                          " is not whole");
     }
     return position;
 }
@@ -204,8 +233,9 @@ Score LoadScore(const std::string& path)
     std::string current;
     std::map<std::string, int> voiceIndex;
     std::vector<std::string> order;
+    int songLine = 0;
     for (const SourceLine& line : lines) {
-        std::string where = path + ":" + std::to_string(line.number);
+        const std::string where = Where(path, line.number);
         std::vector<std::string> words = SplitWords(line.text);
         if (!current.empty()) {
             if (words[0] == "end" && words.size() == 1) {
@@ -216,26 +246,25 @@ Score LoadScore(const std::string& path)
             if (voice == voiceIndex.end()) Fail(path, line.number, "no voice named " + words[0]);
             SectionVoice& part = sections[current][words[0]];
             if (part.line == 0) part.line = line.number;
-            for (size_t i = 1; i < words.size(); ++i) SplitBrackets(words[i], part.tokens);
+            for (size_t i = 1; i < words.size(); ++i) SplitBrackets(words[i], line.number, part.tokens);
             continue;
         }
         if (words[0] == "title" && words.size() >= 2) {
             score.title = line.text.substr(6);
         } else if (words[0] == "tempo" && words.size() == 2) {
-            score.tempo = ParseNumber(words[1], where);
+            score.tempo = ParseNumberIn(words[1], 10.0, 1000.0, where, "tempo");
         } else if (words[0] == "bar" && words.size() == 2) {
-            score.barLength = ParseNumber(words[1], where);
+            score.barLength = ParseNumberIn(words[1], 0.25, 64.0, where, "bar");
         } else if (words[0] == "loop" && words.size() == 1) {
             score.loop = true;
         } else if (words[0] == "echo" && words.size() == 3) {
-            score.echoTime = ParseNumber(words[1], where);
-            score.echoFeedback = ParseNumber(words[2], where);
+            // Quarter notes, then a feedback kept below 1 so the echo dies away.
+            score.echoTime = ParseNumberIn(words[1], 0.0, 16.0, where, "echo time");
+            score.echoFeedback = ParseNumberIn(words[2], 0.0, 0.99, where, "echo feedback");
         } else if (words[0] == "peak" && words.size() == 2) {
-            score.peak = ParseNumber(words[1], where);
-            if (score.peak <= 0.0 || score.peak > 1.0) Fail(path, line.number, "peak must be in 0..1");
+            score.peak = ParseNumberIn(words[1], 0.001, 1.0, where, "peak");
         } else if (words[0] == "limit" && words.size() == 2) {
-            score.limit = ParseNumber(words[1], where);
-            if (score.limit < 0.0 || score.limit > 12.0) Fail(path, line.number, "limit must be 0..12 dB");
+            score.limit = ParseNumberIn(words[1], 0.0, 12.0, where, "limit");
         } else if (words[0] == "voice" && words.size() >= 2) {
             if (voiceIndex.count(words[1])) Fail(path, line.number, "voice defined twice");
             voiceIndex[words[1]] = int(score.voices.size());
@@ -246,6 +275,7 @@ Score LoadScore(const std::string& path)
             sections[current];
         } else if (words[0] == "song" && words.size() >= 2) {
             order.insert(order.end(), words.begin() + 1, words.end());
+            songLine = line.number;
         } else {
             Fail(path, line.number, "unknown line: " + line.text);
         }
@@ -258,10 +288,9 @@ Score LoadScore(const std::string& path)
         if (section == sections.end()) Fail(path, 0, "song names unknown section " + name);
         double sectionLength = -1.0;
         for (const auto& [voiceName, part] : section->second) {
-            std::string where = path + ":" + std::to_string(part.line);
             size_t index = 0;
-            std::vector<std::string> tokens = ExpandRepeats(part.tokens, index, false, where);
-            double length = ParseVoiceLine(score, voiceIndex[voiceName], tokens, position, where, score.notes);
+            std::vector<Token> tokens = ExpandRepeats(part.tokens, index, false, path);
+            double length = ParseVoiceLine(score, voiceIndex[voiceName], tokens, position, path, score.notes);
             if (sectionLength >= 0.0 && std::abs(length - sectionLength) > 1e-9) {
                 Fail(path, part.line, "voice " + voiceName + " of section " + name + " differs in length");
             }
@@ -271,6 +300,14 @@ Score LoadScore(const std::string& path)
     }
     score.length = position;
     if (score.length <= 0.0) Fail(path, 0, "song is empty");
+    // Every voice is rendered whole in memory; a song this long is a slip of
+    // the tempo or a repeat count rather than a wish.
+    const double seconds = score.length * 60.0 / score.tempo;
+    if (seconds > kLongestSongSeconds) {
+        Fail(path, songLine,
+             "song lasts " + std::to_string(static_cast<long long>(seconds)) + " s, more than " +
+                 std::to_string(static_cast<long long>(kLongestSongSeconds)) + " s");
+    }
     return score;
 }
 

@@ -11,6 +11,13 @@ namespace datagen {
 
 namespace {
 
+constexpr Rgb Magenta{255, 0, 255};  // the game's transparent colour
+
+// Pixels a side. The game's sheets are a few hundred wide and their tiles 32
+// or 64; past these a number is a slip, not a picture.
+constexpr int kLargestSheet = 4096;
+constexpr int kLargestTile = 1024;
+
 void PutLe16(std::string& out, unsigned value)
 {
     out += char(value & 0xff);
@@ -23,7 +30,7 @@ void PutLe32(std::string& out, uint32_t value)
     PutLe16(out, value >> 16);
 }
 
-Rgb ParseColour(const std::vector<std::string>& words, const std::string& where)
+Rgb ParseColor(const std::vector<std::string>& words, const std::string& where)
 {
     // "colour k 20 16 28" or "colour k 14101c" (hex)
     if (words.size() >= 3 && words[2].size() == 6 &&
@@ -32,17 +39,14 @@ Rgb ParseColour(const std::vector<std::string>& words, const std::string& where)
         return Rgb{uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
     }
     if (words.size() < 5) throw SourceError(where + ": colour needs r g b");
+    static const char* const channels[3] = {"red", "green", "blue"};
     std::array<uint8_t, 3> c{};
-    for (int i = 0; i < 3; ++i) {
-        double v = ParseNumber(words[size_t(2 + i)], where);
-        if (v < 0 || v > 255) throw SourceError(where + ": colour channel out of range");
-        c[size_t(i)] = uint8_t(v);
-    }
+    for (size_t i = 0; i < 3; ++i) c[i] = uint8_t(ParseIntegerIn(words[2 + i], 0, 255, where, channels[i]));
     return Rgb{c[0], c[1], c[2]};
 }
 
-}  // namespace
-
+// A sprite source: a palette of one-character keys and a grid of them.
+// Transparent cells come out magenta.
 Image LoadSpriteGrid(const std::string& path)
 {
     // The grid uses '#'-free keys, so comments can follow palette lines.
@@ -63,13 +67,13 @@ Image LoadSpriteGrid(const std::string& path)
         }
         std::vector<std::string> words = SplitWords(line.text);
         if (words[0] == "size" && words.size() == 3) {
-            width = int(ParseNumber(words[1], where));
-            height = int(ParseNumber(words[2], where));
+            width = ParseIntegerIn(words[1], 1, kLargestTile, where, "width");
+            height = ParseIntegerIn(words[2], 1, kLargestTile, where, "height");
         } else if (words[0] == "colour" && words.size() >= 3 && words[1].size() == 1) {
             unsigned char key = static_cast<unsigned char>(words[1][0]);
             if (known[key]) Fail(path, line.number, "colour key defined twice");
             known[key] = true;
-            if (words[2] != "none") palette[key] = ParseColour(words, where);
+            if (words[2] != "none") palette[key] = ParseColor(words, where);
         } else if (words[0] == "outline" && words.size() == 2 && words[1].size() == 1) {
             outlineKey = words[1][0];
         } else if (words[0] == "grid" && words.size() == 1) {
@@ -116,52 +120,11 @@ Image LoadSpriteGrid(const std::string& path)
     Image image(width, height, Magenta);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const auto& colour = palette[static_cast<unsigned char>(cells[size_t(y)][size_t(x)])];
-            if (colour) image.At(x, y) = *colour;
+            const auto& color = palette[static_cast<unsigned char>(cells[size_t(y)][size_t(x)])];
+            if (color) image.At(x, y) = *color;
         }
     }
     return image;
-}
-
-void BuildSheets(const std::string& sheetsPath, const std::string& spriteDir, const std::string& outDir)
-{
-    std::vector<SourceLine> lines = ReadSourceLines(sheetsPath);
-    Image sheet;
-    std::string fileName;
-    int tileW = 0, tileH = 0;
-    for (const SourceLine& line : lines) {
-        std::string where = sheetsPath + ":" + std::to_string(line.number);
-        std::vector<std::string> words = SplitWords(line.text);
-        if (words[0] == "sheet" && words.size() == 6) {
-            fileName = words[1];
-            sheet = Image(int(ParseNumber(words[2], where)), int(ParseNumber(words[3], where)), Magenta);
-            tileW = int(ParseNumber(words[4], where));
-            tileH = int(ParseNumber(words[5], where));
-            if (tileW <= 0 || tileH <= 0 || sheet.width % tileW || sheet.height % tileH) {
-                Fail(sheetsPath, line.number, "sheet is not a whole number of tiles");
-            }
-        } else if (words[0] == "tile" && words.size() == 3 && !fileName.empty()) {
-            int index = int(ParseNumber(words[1], where));
-            int across = sheet.width / tileW;
-            if (index < 0 || index >= across * (sheet.height / tileH)) {
-                Fail(sheetsPath, line.number, "tile index outside the sheet");
-            }
-            Image tile = LoadSpriteGrid(spriteDir + "/" + words[2]);
-            if (tile.width != tileW || tile.height != tileH) {
-                Fail(sheetsPath, line.number, words[2] + " is not the sheet's tile size");
-            }
-            int left = (index % across) * tileW, top = (index / across) * tileH;
-            for (int y = 0; y < tileH; ++y) {
-                for (int x = 0; x < tileW; ++x) sheet.At(left + x, top + y) = tile.At(x, y);
-            }
-        } else if (words[0] == "end" && words.size() == 1 && !fileName.empty()) {
-            WriteWholeFile(outDir + "/" + fileName, EncodeBmp24(sheet));
-            fileName.clear();
-        } else {
-            Fail(sheetsPath, line.number, "unknown line: " + line.text);
-        }
-    }
-    if (!fileName.empty()) Fail(sheetsPath, 0, "sheet " + fileName + " has no end");
 }
 
 std::string EncodeBmp24(const Image& image)
@@ -195,6 +158,48 @@ std::string EncodeBmp24(const Image& image)
         out.append(rowBytes - (out.size() - start), '\0');
     }
     return out;
+}
+
+}  // namespace
+
+void BuildSheets(const std::string& sheetsPath, const std::string& spriteDir, const std::string& outDir)
+{
+    std::vector<SourceLine> lines = ReadSourceLines(sheetsPath);
+    Image sheet;
+    std::string fileName;
+    int tileW = 0, tileH = 0;
+    for (const SourceLine& line : lines) {
+        std::string where = sheetsPath + ":" + std::to_string(line.number);
+        std::vector<std::string> words = SplitWords(line.text);
+        if (words[0] == "sheet" && words.size() == 6) {
+            fileName = words[1];
+            const int width = ParseIntegerIn(words[2], 1, kLargestSheet, where, "width");
+            const int height = ParseIntegerIn(words[3], 1, kLargestSheet, where, "height");
+            sheet = Image(width, height, Magenta);
+            tileW = ParseIntegerIn(words[4], 1, kLargestTile, where, "tile width");
+            tileH = ParseIntegerIn(words[5], 1, kLargestTile, where, "tile height");
+            if (sheet.width % tileW || sheet.height % tileH) {
+                Fail(sheetsPath, line.number, "sheet is not a whole number of tiles");
+            }
+        } else if (words[0] == "tile" && words.size() == 3 && !fileName.empty()) {
+            const int across = sheet.width / tileW;
+            const int index = ParseIntegerIn(words[1], 0, across * (sheet.height / tileH) - 1, where, "tile index");
+            Image tile = LoadSpriteGrid(spriteDir + "/" + words[2]);
+            if (tile.width != tileW || tile.height != tileH) {
+                Fail(sheetsPath, line.number, words[2] + " is not the sheet's tile size");
+            }
+            int left = (index % across) * tileW, top = (index / across) * tileH;
+            for (int y = 0; y < tileH; ++y) {
+                for (int x = 0; x < tileW; ++x) sheet.At(left + x, top + y) = tile.At(x, y);
+            }
+        } else if (words[0] == "end" && words.size() == 1 && !fileName.empty()) {
+            WriteWholeFile(outDir + "/" + fileName, EncodeBmp24(sheet));
+            fileName.clear();
+        } else {
+            Fail(sheetsPath, line.number, "unknown line: " + line.text);
+        }
+    }
+    if (!fileName.empty()) Fail(sheetsPath, 0, "sheet " + fileName + " has no end");
 }
 
 namespace {

@@ -10,10 +10,7 @@ namespace datagen {
 
 struct Rgb {
     uint8_t r = 0, g = 0, b = 0;
-    bool operator==(const Rgb&) const = default;
 };
-
-constexpr Rgb Magenta{255, 0, 255};  // the game's transparent colour
 
 struct Image {
     int width = 0;
@@ -26,14 +23,9 @@ struct Image {
     const Rgb& At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
-// A sprite source: a palette of one-character keys and a grid of them.
-// Transparent cells come out magenta.
-Image LoadSpriteGrid(const std::string& path);
-
 // Builds a tile sheet from a sheet description; unused tiles stay magenta.
 void BuildSheets(const std::string& sheetsPath, const std::string& spriteDir, const std::string& outDir);
 
-std::string EncodeBmp24(const Image& image);
 std::string EncodePngRgb(const Image& image);
 
 }  // namespace datagen

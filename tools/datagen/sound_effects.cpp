@@ -12,6 +12,9 @@ namespace datagen {
 
 namespace {
 
+// A sound effect is a moment of the game; one this long is a slip.
+constexpr double kLongestSoundSeconds = 30.0;
+
 // Level of a layer at time t into it: a smooth attack, an optional
 // exponential decay, and a smooth release that reaches silence at the end.
 double LayerEnvelope(double t, double length, double attack, double decay, double release)
@@ -34,25 +37,34 @@ void RenderLayer(const std::vector<std::string>& words, const std::string& where
     if (!isNoise && !ParseWave(kv.Text("wave", "sine"), &wave)) {
         throw SourceError(where + ": unknown wave " + kv.Text("wave", ""));
     }
-    const double duty = kv.Number("duty", 0.5);
-    const double from = kv.Number("from", 440), to = kv.Number("to", from);
-    const double curve = kv.Number("curve", 1.0);
-    const double length = kv.Number("len", 0.1), gain = kv.Number("gain", 1.0);
-    const double attack = kv.Number("attack", 0.005), decay = kv.Number("decay", 0.0);
-    const double release = kv.Number("release", std::min(0.02, length / 2));
-    const double vibrato = kv.Number("vibrato", 0.0), depth = kv.Number("depth", 0.0);
-    const double detune = kv.Number("detune", 0.0);
-    const double lowFrom = kv.Number("lowpass", 0.0), lowTo = kv.Number("lowpass_to", lowFrom);
-    const double high = kv.Number("highpass", 0.0);
-    const int repeat = int(kv.Number("repeat", 1));
-    const double every = kv.Number("every", length), fade = kv.Number("fade", 1.0);
-    const double step = kv.Number("step", 0.0);
-    if (length <= 0 || repeat < 1 || attack + release > length + 1e-9) {
+    // Times in seconds, pitches and cutoffs in Hz up to half the sample rate.
+    // The glide divides by from, so it stays above 0.
+    const double nyquist = SampleRate / 2.0;
+    const double duty = kv.Number("duty", 0.5, 0.0, 1.0);
+    const double from = kv.Number("from", 440, 1.0, nyquist), to = kv.Number("to", from, 1.0, nyquist);
+    const double curve = kv.Number("curve", 1.0, 0.01, 100.0);
+    const double at = kv.Number("at", 0.0, 0.0, kLongestSoundSeconds);
+    const double length = kv.Number("len", 0.1, 0.001, kLongestSoundSeconds), gain = kv.Number("gain", 1.0, 0.0, 10.0);
+    const double attack = kv.Number("attack", 0.005, 0.0, length), decay = kv.Number("decay", 0.0, 0.0, 60.0);
+    const double release = kv.Number("release", std::min(0.02, length / 2), 0.0, length);
+    const double vibrato = kv.Number("vibrato", 0.0, 0.0, 100.0), depth = kv.Number("depth", 0.0, 0.0, 12.0);
+    const double detune = kv.Number("detune", 0.0, -1200.0, 1200.0);
+    const double lowFrom = kv.Number("lowpass", 0.0, 0.0, nyquist);
+    const double lowTo = kv.Number("lowpass_to", lowFrom, 0.0, nyquist);
+    const double high = kv.Number("highpass", 0.0, 0.0, nyquist);
+    const int repeat = kv.Integer("repeat", 1, 1, 100);
+    const double every = kv.Number("every", length, 0.0, kLongestSoundSeconds);
+    const double fade = kv.Number("fade", 1.0, 0.0, 2.0);
+    const double step = kv.Number("step", 0.0, -24.0, 24.0);
+    if (attack + release > length + 1e-9) {
         throw SourceError(where + ": layer length too short for its attack and release");
+    }
+    if (at + (repeat - 1) * every + length > kLongestSoundSeconds) {
+        throw SourceError(where + ": layer ends after " + std::to_string(int(kLongestSoundSeconds)) + " s");
     }
     Noise noise(seed);
     for (int r = 0; r < repeat; ++r) {
-        const double start = kv.Number("at", 0.0) + r * every;
+        const double start = at + r * every;
         const double shift = std::pow(2.0, r * step / 12.0);
         const double repeatGain = gain * std::pow(fade, r);
         const size_t first = size_t(std::lround(start * SampleRate));
@@ -101,15 +113,13 @@ std::vector<SoundEffect> RenderSoundEffects(const std::string& effectsPath)
         std::vector<std::string> words = SplitWords(line.text);
         if (words[0] == "sound" && words.size() >= 3 && !open) {
             SoundEffect effect;
-            effect.id = int(ParseNumber(words[1], where));
+            effect.id = ParseIntegerIn(words[1], 0, 9, where, "sound id");
             effect.fileName = words[2];
-            if (effect.id < 0 || effect.id > 9 || !ids.insert(effect.id).second) {
-                Fail(effectsPath, line.number, "sound id must be 0..9 and used once");
-            }
+            if (!ids.insert(effect.id).second) Fail(effectsPath, line.number, "sound id used twice");
             if (effect.fileName.find('/') != std::string::npos) Fail(effectsPath, line.number, "bad name");
             KeyValues kv(words, 3, where);
             kv.CheckAllowed({"peak"});
-            peak = kv.Number("peak", 0.8);
+            peak = kv.Number("peak", 0.8, 0.001, 1.0);
             effects.push_back(effect);
             mix.clear();
             open = true;
@@ -119,6 +129,8 @@ std::vector<SoundEffect> RenderSoundEffects(const std::string& effectsPath)
             if (mix.empty()) Fail(effectsPath, line.number, "sound has no layers");
             double loudest = 0.0;
             for (double v : mix) loudest = std::max(loudest, std::abs(v));
+            // Scaled to its peak below: a silent sound would divide by zero.
+            if (loudest <= 0.0) Fail(effectsPath, line.number, "sound is silent");
             // A few milliseconds of silence in front keep the codec's start-up
             // ringing off the first sound.
             const size_t lead = 128;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -17,6 +18,18 @@ std::string Trim(const std::string& text)
     if (begin == std::string::npos) return "";
     size_t end = text.find_last_not_of(" \t\r");
     return text.substr(begin, end - begin + 1);
+}
+
+std::string Labelled(const std::string& where, const std::string& name)
+{
+    return name.empty() ? where : where + " (" + name + ")";
+}
+
+std::string RangeText(double min, double max)
+{
+    std::ostringstream out;
+    out << min << ".." << max;
+    return out.str();
 }
 
 }  // namespace
@@ -60,7 +73,7 @@ void MakeDirectories(const std::string& path)
     }
 }
 
-std::vector<SourceLine> ReadSourceLines(const std::string& path, bool keepHash)
+std::vector<SourceLine> ReadSourceLines(const std::string& path)
 {
     std::istringstream in(ReadWholeFile(path));
     std::vector<SourceLine> lines;
@@ -68,13 +81,11 @@ std::vector<SourceLine> ReadSourceLines(const std::string& path, bool keepHash)
     int number = 0;
     while (std::getline(in, raw)) {
         ++number;
-        if (!keepHash) {
-            // A comment starts with a '#' at the start of a word, so "g#4" stays a note.
-            for (size_t i = 0; i < raw.size(); ++i) {
-                if (raw[i] == '#' && (i == 0 || raw[i - 1] == ' ' || raw[i - 1] == '\t')) {
-                    raw.erase(i);
-                    break;
-                }
+        // A comment starts with a '#' at the start of a word, so "g#4" stays a note.
+        for (size_t i = 0; i < raw.size(); ++i) {
+            if (raw[i] == '#' && (i == 0 || raw[i - 1] == ' ' || raw[i - 1] == '\t')) {
+                raw.erase(i);
+                break;
             }
         }
         std::string text = Trim(raw);
@@ -92,17 +103,34 @@ std::vector<std::string> SplitWords(const std::string& text)
     return words;
 }
 
-bool StartsWith(const std::string& text, const std::string& prefix)
-{
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 double ParseNumber(const std::string& text, const std::string& where)
 {
     char* end = nullptr;
     double value = std::strtod(text.c_str(), &end);
     if (text.empty() || *end != '\0') throw SourceError(where + ": not a number: " + text);
+    // strtod reads "nan" and "inf", and gives inf for a number too big for a
+    // double; NaN would also slip through every range check after this.
+    if (!std::isfinite(value)) throw SourceError(where + ": not a finite number: " + text);
     return value;
+}
+
+double ParseNumberIn(const std::string& text, double min, double max, const std::string& where, const std::string& name)
+{
+    const std::string label = Labelled(where, name);
+    const double value = ParseNumber(text, label);
+    if (value < min || value > max) throw SourceError(label + ": " + text + " is outside " + RangeText(min, max));
+    return value;
+}
+
+int ParseIntegerIn(const std::string& text, int min, int max, const std::string& where, const std::string& name)
+{
+    const std::string label = Labelled(where, name);
+    const double value = ParseNumber(text, label);
+    // Checked before the conversion: int() of a double out of its range is undefined.
+    if (value < min || value > max || value != std::floor(value)) {
+        throw SourceError(label + ": " + text + " is not a whole number in " + RangeText(min, max));
+    }
+    return int(value);
 }
 
 KeyValues::KeyValues(const std::vector<std::string>& words, size_t first, const std::string& where) : where_(where)
@@ -116,11 +144,16 @@ KeyValues::KeyValues(const std::vector<std::string>& words, size_t first, const 
     }
 }
 
-double KeyValues::Number(const std::string& key, double fallback) const
+double KeyValues::Number(const std::string& key, double fallback, double min, double max) const
 {
     auto it = values_.find(key);
-    if (it == values_.end()) return fallback;
-    return ParseNumber(it->second, where_ + " (" + key + ")");
+    return it == values_.end() ? fallback : ParseNumberIn(it->second, min, max, where_, key);
+}
+
+int KeyValues::Integer(const std::string& key, int fallback, int min, int max) const
+{
+    auto it = values_.find(key);
+    return it == values_.end() ? fallback : ParseIntegerIn(it->second, min, max, where_, key);
 }
 
 std::string KeyValues::Text(const std::string& key, const std::string& fallback) const

@@ -20,24 +20,24 @@ public:
 };
 
 // Reads a text file. A '#' at the start of a word begins a comment that runs
-// to the end of the line; blank lines are dropped. keepHash keeps comments.
-std::vector<SourceLine> ReadSourceLines(const std::string& path, bool keepHash = false);
+// to the end of the line; blank lines are dropped.
+std::vector<SourceLine> ReadSourceLines(const std::string& path);
 
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& bytes);
 void MakeDirectories(const std::string& path);
 
 std::vector<std::string> SplitWords(const std::string& text);
-bool StartsWith(const std::string& text, const std::string& prefix);
 
 // "name=value" words after the first few; unknown keys are an error so a
-// misspelt setting does not pass silently.
+// misspelt setting does not pass silently. Numbers are checked against their
+// range, which the fallback is not.
 class KeyValues {
 public:
     KeyValues(const std::vector<std::string>& words, size_t first, const std::string& where);
-    double Number(const std::string& key, double fallback) const;
+    double Number(const std::string& key, double fallback, double min, double max) const;
+    int Integer(const std::string& key, int fallback, int min, int max) const;
     std::string Text(const std::string& key, const std::string& fallback) const;
-    bool Has(const std::string& key) const { return values_.count(key) != 0; }
     void CheckAllowed(const std::vector<std::string>& allowed) const;
 
 private:
@@ -46,6 +46,16 @@ private:
 };
 
 [[noreturn]] void Fail(const std::string& path, int line, const std::string& message);
+
+// A number as written in a source; one that is not finite (nan, inf, or too
+// big for a double) is an error, since no setting has a use for it.
 double ParseNumber(const std::string& text, const std::string& where);
+
+// A number in [min, max]; name says which setting it is in the message.
+double ParseNumberIn(const std::string& text, double min, double max, const std::string& where,
+                     const std::string& name);
+
+// A whole number in [min, max], safe to convert to int.
+int ParseIntegerIn(const std::string& text, int min, int max, const std::string& where, const std::string& name);
 
 }  // namespace datagen

@@ -9,6 +9,8 @@ script=$(realpath "${1:-$(dirname "$0")/../../tools/install_deps.sh}")
 bash_path=$(command -v bash)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# shellcheck source=case_table.sh
+source "$(dirname "$0")/case_table.sh"
 
 # A folder of tools to be the whole PATH: the fakes and what the script needs.
 # UID is the fake id's answer; SUDO whether sudo is there; MISSING the
@@ -44,17 +46,6 @@ run() {
   status=$?
 }
 
-failures=0
-fail() {
-  echo "$case_name: $*"
-  failures=$((failures + 1))
-}
-expect_status() {
-  [ "$status" -eq "$1" ] || fail "exit status $status, expected $1"
-}
-expect_line() {
-  grep -qxF -- "$1" <<<"$output" || fail "no line '$1'"
-}
 # The apt-get command lines, in order; none when given none.
 expect_apt() {
   local want=""
@@ -96,14 +87,4 @@ case_nothing_missing_runs_nothing() {
   expect_apt
 }
 
-cases=$(declare -F | sed -n 's/^declare -f case_//p')
-for case_name in $cases; do
-  before=$failures
-  "case_$case_name"
-  if [ $failures -ne "$before" ]; then
-    mapfile -t lines <<<"$output"
-    printf '    | %s\n' "${lines[@]}"
-  fi
-done
-echo "install_deps_test: $(wc -w <<<"$cases") cases, $failures failures"
-[ $failures -eq 0 ]
+run_cases install_deps_test

@@ -7,6 +7,8 @@ set -uo pipefail
 script=$(realpath "${1:-$(dirname "$0")/replays.sh}")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# shellcheck source=case_table.sh
+source "$(dirname "$0")/case_table.sh"
 
 # The fake runner prints the trace in its folder and exits with the status
 # there; like the real one, it stops with status 2 on an unknown option.
@@ -57,18 +59,6 @@ run() {
   status=$?
 }
 
-failures=0
-fail() {
-  echo "$case_name: $*"
-  failures=$((failures + 1))
-}
-expect_status() {
-  [ "$status" -eq "$1" ] || fail "exit status $status, expected $1"
-}
-# A whole line of the script's output.
-expect_line() {
-  grep -qxF -- "$1" <<<"$output" || fail "no line '$1'"
-}
 expect_stored_unchanged() {
   cmp -s "$stored" "$dir/kept" || fail "the stored trace changed"
 }
@@ -180,15 +170,4 @@ case_no_timelines_is_a_usage_error() {
   expect_status 2
 }
 
-cases=$(declare -F | sed -n 's/^declare -f case_//p')
-for case_name in $cases; do
-  before=$failures
-  "case_$case_name"
-  # The script's own words help when a row fails.
-  if [ $failures -ne "$before" ]; then
-    mapfile -t lines <<<"$output"
-    printf '    | %s\n' "${lines[@]}"
-  fi
-done
-echo "replays_test: $(wc -w <<<"$cases") cases, $failures failures"
-[ $failures -eq 0 ]
+run_cases replays_test

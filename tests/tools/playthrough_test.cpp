@@ -4,7 +4,6 @@
 // one recorded, and the two traces must agree to the frame. Then the
 // pictures a run is asked to save.
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -24,6 +23,7 @@
 #include "game/endings/time_over.h"
 #include "game/select/select.h"
 #include "support/game_test.h"
+#include "support/scratch_dir.h"
 #include "tools/replay.h"
 
 namespace {
@@ -260,17 +260,25 @@ void SaveTimeline(uint32_t seed, long frames, const std::vector<std::string>& tr
     for (const std::string& line : trace) traceOut << line << '\n';
 }
 
-class PlaythroughTest : public ::testing::Test {
-protected:
-    void SetUp() override
+// The game plays from its own folder, which holds its data, and from its
+// start-up state.
+class InGameFolder {
+public:
+    InGameFolder() : previous(std::filesystem::current_path())
     {
-        previous = std::filesystem::current_path();
         std::filesystem::current_path(QUORVANE_GAME_DIR);
         ResetGameState();
     }
+    ~InGameFolder() { std::filesystem::current_path(previous); }
+
+private:
+    std::filesystem::path previous;
+};
+
+class PlaythroughTest : public ::testing::Test {
+protected:
     void TearDown() override
     {
-        std::filesystem::current_path(previous);
         if (HasFailure()) {
             std::printf("trace of the game, without the draw counts and output hashes:\n");
             Dump(lastTrace);
@@ -289,7 +297,7 @@ protected:
         return game;
     }
 
-    std::filesystem::path previous;
+    InGameFolder inGame;
     std::vector<std::string> lastTrace;
 };
 
@@ -438,29 +446,14 @@ TEST_F(PlaythroughTest, DLeavesTheBattle)
 
 namespace {
 
-// Pictures asked of a short run, in a scratch folder; the game plays from its
-// own folder, which holds its data.
+// Pictures asked of a short run, in a scratch folder.
 class ShotTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        previous = std::filesystem::current_path();
-        std::filesystem::current_path(QUORVANE_GAME_DIR);
-        ResetGameState();
-        dir =
-            std::filesystem::temp_directory_path() / ("quorvane_shots_" + std::to_string(::getpid()) + "_" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir / "a_folder");
-    }
-    void TearDown() override
-    {
-        std::filesystem::current_path(previous);
-        std::filesystem::remove_all(dir);
-    }
-    std::string In(const std::string& name) const { return (dir / name).string(); }
+    void SetUp() override { std::filesystem::create_directories(scratch.Path() / "a_folder"); }
+    std::string In(const std::string& name) const { return (scratch.Path() / name).string(); }
 
-    std::filesystem::path previous, dir;
+    ScratchDir scratch;
+    InGameFolder inGame;  // entered after the scratch folder, left before it
 };
 
 bool IsPng(const std::string& path)

@@ -1,6 +1,7 @@
 // The game's one window onto the platform: window, drawing, text, images,
-// sound, input, the clock and the lines it says to the player on stderr. Only platform/ implements these; the game calls
-// nothing else outside the C++ standard library.
+// sound, input, the clock and the lines it says to the player on stderr.
+// Only platform/ implements these; the game calls nothing else outside the
+// C++ standard library.
 #pragma once
 
 // Start and end, window messages.

@@ -7,7 +7,7 @@
 #include <time.h>
 
 #include <array>
-#include <cerrno>
+#include <cerrno>  // EINTR
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -36,15 +36,25 @@ struct Sound {
     std::array<unsigned, SoundBuffers> startedAt{};
 };
 
+// One flip, for the benchmarks' flip log: the kit's milliseconds and the
+// wall clock's microseconds.
+struct FlipStamp {
+    int ms;
+    long long wallUs;
+};
+
+// Everything the backend keeps. EndLibrary puts all of it back to these
+// start-up values, so that a second start begins as the first did.
 struct SdlState {
     bool started = false;
     bool closed = false;
     double scale = 1.0;
     std::string title;
+    int64_t epochNs = -1;  // the kit's clock starts at its first reading
     SDL_Window* window = nullptr;
-    std::array<Uint32, 65536> palette{};  // RGB565 to the window's format
-    Uint32 paletteFormat = 0;             // SDL_PIXELFORMAT_UNKNOWN: none yet
-    std::vector<int> columns;             // back-buffer column of each window column
+    std::vector<Uint32> palette;  // RGB565 to the window's format, made at the first flip
+    Uint32 paletteFormat = 0;     // SDL_PIXELFORMAT_UNKNOWN: none yet
+    std::vector<int> columns;     // back-buffer column of each window column
     bool audio = false;
     std::vector<Sound> sounds;  // handle = index + 1
     unsigned playCounter = 0;
@@ -53,6 +63,8 @@ struct SdlState {
     SDL_Joystick* pad = nullptr;
     bool presentPending = false;  // flipped, not yet shown
     kitcore::FramePacer pacer;
+    const char* flipLogPath = nullptr;
+    std::vector<FlipStamp> flipLog;
 };
 
 SdlState& S()
@@ -165,8 +177,9 @@ int64_t MonotonicNs()
 
 int64_t EpochNs()
 {
-    static const int64_t epoch = MonotonicNs();
-    return epoch;
+    SdlState& s = S();
+    if (s.epochNs < 0) s.epochNs = MonotonicNs();
+    return s.epochNs;
 }
 
 // Milliseconds since the epoch; GetMilliseconds wraps them to 32 bits.
@@ -188,39 +201,36 @@ void SleepUntilKitMs(int64_t ms)
 }
 
 // Benchmarks only: when QUORVANE_FLIP_LOG names a file, every flip's
-// GetMilliseconds and wall-clock microseconds are kept here and written out
-// at EndLibrary, so the file I/O never lands between two flips. Nothing is
+// GetMilliseconds and wall-clock microseconds are kept and written out at
+// EndLibrary, so the file I/O never lands between two flips. Nothing is
 // allocated unless asked for.
-struct FlipStamp {
-    int ms;
-    long long wallUs;
-};
 constexpr size_t FlipLogCapacity = 180000;  // an hour at 50 flips a second
-std::vector<FlipStamp> FlipLog;
-const char* FlipLogPath = nullptr;
 
 void StartFlipLog()
 {
-    FlipLogPath = std::getenv("QUORVANE_FLIP_LOG");
+    SdlState& s = S();
+    s.flipLogPath = std::getenv("QUORVANE_FLIP_LOG");
     // All of it at once: growing it later would stall a frame.
-    if (FlipLogPath != nullptr) FlipLog.reserve(FlipLogCapacity);
+    if (s.flipLogPath != nullptr) s.flipLog.reserve(FlipLogCapacity);
 }
 
 void StampFlip()
 {
-    if (FlipLogPath == nullptr || FlipLog.size() >= FlipLogCapacity) return;
+    SdlState& s = S();
+    if (s.flipLogPath == nullptr || s.flipLog.size() >= FlipLogCapacity) return;
     const auto wall = std::chrono::system_clock::now().time_since_epoch();
-    FlipLog.push_back({static_cast<int>(KitMs()), std::chrono::duration_cast<std::chrono::microseconds>(wall).count()});
+    s.flipLog.push_back(
+        {static_cast<int>(KitMs()), std::chrono::duration_cast<std::chrono::microseconds>(wall).count()});
 }
 
 void WriteFlipLog()
 {
-    if (FlipLogPath == nullptr) return;
-    if (FILE* fp = std::fopen(FlipLogPath, "a")) {
-        for (const FlipStamp& f : FlipLog) std::fprintf(fp, "%d %lld\n", f.ms, f.wallUs);
+    const SdlState& s = S();
+    if (s.flipLogPath == nullptr) return;
+    if (FILE* fp = std::fopen(s.flipLogPath, "a")) {
+        for (const FlipStamp& f : s.flipLog) std::fprintf(fp, "%d %lld\n", f.ms, f.wallUs);
         std::fclose(fp);
     }
-    FlipLog.clear();
 }
 
 Sound* FindSound(int handle)
@@ -289,30 +299,28 @@ int StartLibrary()
 int EndLibrary()
 {
     SdlState& s = S();
-    if (!s.started) return 0;
-    WriteFlipLog();
-    if (s.audio) {
-        Mix_HaltChannel(-1);
-        Mix_HaltMusic();
-        if (s.music) Mix_FreeMusic(s.music);
-        for (Sound& snd : s.sounds)
-            if (snd.chunk) Mix_FreeChunk(snd.chunk);
-        Mix_CloseAudio();
-        Mix_Quit();
+    if (s.started) {
+        WriteFlipLog();
+        if (s.audio) {
+            Mix_HaltChannel(-1);
+            Mix_HaltMusic();
+            if (s.music) Mix_FreeMusic(s.music);
+            for (Sound& snd : s.sounds)
+                if (snd.chunk) Mix_FreeChunk(snd.chunk);
+            Mix_CloseAudio();
+            Mix_Quit();
+        }
+        if (s.pad) SDL_JoystickClose(s.pad);
+        if (s.window) SDL_DestroyWindow(s.window);
+        IMG_Quit();
+        SDL_Quit();
     }
-    s.music = nullptr;
-    s.sounds.clear();
-    s.audio = false;
-    if (s.pad) SDL_JoystickClose(s.pad);
-    s.pad = nullptr;
-    if (s.window) SDL_DestroyWindow(s.window);
-    s.window = nullptr;
-    s.paletteFormat = 0;
-    s.presentPending = false;
-    s.pacer = kitcore::FramePacer{};
-    IMG_Quit();
-    SDL_Quit();
-    s.started = false;
+    // Images, the screen, the font and every setting go back to start-up
+    // too, as do the music files already reported: a start after this one
+    // begins as the first did.
+    kitcore::ResetGraphics();
+    kitcore::CloseFont();
+    s = SdlState{};
     return 0;
 }
 
@@ -494,6 +502,7 @@ int FlipScreen()
     }
     // RGB565 to the window's own format, once per format.
     if (s.paletteFormat != surface->format->format) {
+        s.palette.resize(65536);
         for (int c = 0; c < 65536; ++c) {
             const int r = (c >> 11) & 31, g = (c >> 5) & 63, b = c & 31;
             s.palette[c] = SDL_MapRGB(surface->format, (r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2));
@@ -645,15 +654,17 @@ int PlayMusicFile(const char* file, int playType)
     Mix_HaltMusic();
     if (s.music) Mix_FreeMusic(s.music);
     s.music = nullptr;
-    // A file that is not MP3, or one the mixer refuses, counts as missing:
-    // silence, and one line, once per file.
+    // A file that is not MP3, is cut short, or that the mixer refuses counts
+    // as missing: silence, and one line, once per file.
     const std::string local = kitcore::LocalPath(file);
-    const bool mp3 = kitcore::LooksLikeMp3File(local);
-    if (mp3) s.music = Mix_LoadMUS(local.c_str());
+    const kitcore::Mp3Check check = kitcore::CheckMp3File(local);
+    if (check == kitcore::Mp3Check::Whole) s.music = Mix_LoadMUS(local.c_str());
     if (s.music == nullptr) {
         if (s.badMusic.insert(file).second) {
-            const std::string problem =
-                mp3 ? std::string("cannot be played (") + Mix_GetError() + ")" : "is not an MP3 file";
+            std::string problem = "is not an MP3 file";
+            if (check == kitcore::Mp3Check::CutShort) problem = "is cut short before the end of its first frame";
+            if (check == kitcore::Mp3Check::Whole)
+                problem = std::string("is refused by the mixer (") + Mix_GetError() + ")";
             kitcore::ReportFile(file, problem.c_str(), "no music plays in its place");
         }
         return -1;

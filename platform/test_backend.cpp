@@ -314,7 +314,7 @@ int PlaySoundHandle(int handle, int playType, int fromStart)
 int PlayMusicFile(const char* file, int playType)
 {
     if (Recording()) Record("PlayMusicFile", {playType}, {}, testkit::SjisToUtf8(file));
-    return file != nullptr && kitcore::LooksLikeMp3File(kitcore::LocalPath(file)) ? 0 : -1;
+    return file != nullptr && kitcore::CheckMp3File(kitcore::LocalPath(file)) == kitcore::Mp3Check::Whole ? 0 : -1;
 }
 
 int StopCurrentMusic()

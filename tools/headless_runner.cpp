@@ -1,10 +1,12 @@
 // Runs the real game on the test backend: a seed, a button timeline, a frame
 // budget, an event trace and screenshots. It never paces frames.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "frame/sfmt.h"
@@ -23,13 +25,37 @@ namespace {
     std::exit(2);
 }
 
-long ParseNumber(const std::string& text, const std::string& what)
+// What each option with a value takes, for its usage line.
+constexpr const char* Count = "a count from 0";
+constexpr const char* Seed = "a seed from 0 to 4294967295";
+constexpr const char* Shot = "FRAME:FILE.png, with a frame from 1 and a file name";
+
+[[noreturn]] void BadValue(const std::string& option, const char* takes, const std::string& given)
 {
+    Usage(option + " takes " + takes + ", not '" + given + "'");
+}
+
+// A whole decimal number from `low` to `high`, or false: a sign that puts
+// it out of range, a number too long to hold and trailing text all fail.
+bool ParseInRange(const std::string& text, long long low, long long high, long long& value)
+{
+    if (text.empty()) return false;
     char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0') Usage(what);
+    errno = 0;
+    value = std::strtoll(text.c_str(), &end, 10);
+    return *end == '\0' && errno == 0 && value >= low && value <= high;
+}
+
+long long NumberArgument(const std::string& option, const std::string& text, long long low, long long high,
+                         const char* takes)
+{
+    long long value = 0;
+    if (!ParseInRange(text, low, high, value)) BadValue(option, takes, text);
     return value;
 }
+
+constexpr long long MaxCount = std::numeric_limits<long>::max();
+constexpr long long MaxSeed = std::numeric_limits<uint32_t>::max();
 
 }  // namespace
 
@@ -37,45 +63,52 @@ int main(int argc, char** argv)
 {
     ReplayOptions options;
     long rng = -1;
+    // The first option given that only means something when frames are
+    // played; --rng plays none.
+    std::string frameOption;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        auto next = [&](const char* what) -> std::string {
-            if (i + 1 >= argc) Usage(what);
+        auto next = [&](const char* takes) -> std::string {
+            if (i + 1 >= argc) Usage(arg + " takes " + takes);
             return argv[++i];
         };
+        if (arg != "--seed" && arg != "--rng" && frameOption.empty()) frameOption = arg;
         if (arg == "--seed") {
             options.seedGiven = true;
-            options.seed = static_cast<uint32_t>(ParseNumber(next("--seed needs a number"), "--seed needs a number"));
+            options.seed = static_cast<uint32_t>(NumberArgument(arg, next(Seed), 0, MaxSeed, Seed));
         } else if (arg == "--input") {
-            const std::string path = next("--input needs a file");
+            const std::string path = next("a timeline file");
             std::ifstream in(path);
             if (!in) Usage("cannot read " + path);
             std::string error;
             if (!ParseTimeline(in, options.timeline, error)) Usage(path + ": " + error);
         } else if (arg == "--frames") {
-            options.frames = ParseNumber(next("--frames needs a number"), "--frames needs a number");
+            options.frames = static_cast<long>(NumberArgument(arg, next(Count), 0, MaxCount, Count));
         } else if (arg == "--trace") {
             options.trace = true;
         } else if (arg == "--rng") {
-            rng = ParseNumber(next("--rng needs a number"), "--rng needs a number");
+            rng = static_cast<long>(NumberArgument(arg, next(Count), 0, MaxCount, Count));
         } else if (arg == "--pixels") {
             options.pixels = true;
         } else if (arg == "--random-keys") {
             options.randomKeys = true;
-            options.randomKeysSeed =
-                static_cast<uint32_t>(ParseNumber(next("--random-keys needs a seed"), "--random-keys needs a seed"));
+            options.randomKeysSeed = static_cast<uint32_t>(NumberArgument(arg, next(Seed), 0, MaxSeed, Seed));
         } else if (arg == "--shot") {
-            const std::string shot = next("--shot needs FRAME:FILE.png");
+            const std::string shot = next(Shot);
             const auto colon = shot.find(':');
-            if (colon == std::string::npos) Usage("--shot needs FRAME:FILE.png");
-            options.shots[ParseNumber(shot.substr(0, colon), "--shot needs FRAME:FILE.png")].push_back(
-                shot.substr(colon + 1));
+            long long frame = 0;
+            if (colon == std::string::npos || colon + 1 == shot.size() ||
+                !ParseInRange(shot.substr(0, colon), 1, MaxCount, frame)) {
+                BadValue(arg, Shot, shot);
+            }
+            options.shots[static_cast<long>(frame)].push_back(shot.substr(colon + 1));
         } else {
             Usage("unknown option " + arg);
         }
     }
 
     if (rng >= 0) {
+        if (!frameOption.empty()) Usage(frameOption + " cannot go with --rng, which plays no frame");
         SfmtSeed(options.seedGiven ? options.seed : static_cast<uint32_t>(std::time(nullptr)));
         for (long i = 0; i < rng; ++i) std::printf("%u\n", SfmtNext32());
         return 0;

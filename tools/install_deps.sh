@@ -6,7 +6,8 @@
 #   the tests:           GoogleTest; Vorbis and mpg123 to decode the generated
 #                        files; the sanitizer build's ASan/UBSan runtime (it comes
 #                        with g++); clang and its sanitizer and libFuzzer runtime
-#                        (libclang-rt-14-dev) for the fuzzers;
+#                        (libclang-rt-14-dev) for the fuzzers; clang-format and
+#                        git for the check that every source follows .clang-format;
 #   the benchmarks:      Xvfb, xauth, xdotool and GNU time, and ImageMagick for
 #                        their shots and the README's pictures.
 # Quiet and quick when everything is already there. apt-get runs through sudo
@@ -20,7 +21,7 @@ packages=(
   libvorbis-dev libmp3lame-dev
   libmpg123-dev
   libgtest-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format git
   xvfb xauth xdotool time imagemagick
 )
 

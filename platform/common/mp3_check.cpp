@@ -58,35 +58,43 @@ bool ReadAt(std::FILE* file, long offset, unsigned char* bytes, size_t count)
 
 }  // namespace
 
-bool LooksLikeMp3File(const std::string& localPath)
+Mp3Check CheckMp3File(const std::string& localPath)
 {
     std::FILE* file = std::fopen(localPath.c_str(), "rb");
-    if (file == nullptr) return false;
+    if (file == nullptr) return Mp3Check::NotMp3;
     long at = 0;
     unsigned char b[10];
+    bool tagged = false;
     // ID3v2 tags: "ID3", version, flags, then a size in four 7-bit bytes.
     while (ReadAt(file, at, b, 10) && b[0] == 'I' && b[1] == 'D' && b[2] == '3') {
         const long size =
             long(b[6] & 0x7F) << 21 | long(b[7] & 0x7F) << 14 | long(b[8] & 0x7F) << 7 | long(b[9] & 0x7F);
         at += 10 + size + ((b[5] & 0x10) != 0 ? 10 : 0);  // a footer doubles the header
+        tagged = true;
     }
     FrameHeader first{};
     FrameHeader second{};
-    bool ok = ReadAt(file, at, b, 4) && ParseFrameHeader(b, first);
-    // The whole first frame must be there: the mixer refuses a file that ends
-    // inside it. One header can be chance; two in a row are not, so a second
-    // one, if the file goes on, must match. A free-format frame (no length to
-    // follow) passes on its first.
-    if (ok && first.length > 0) {
+    Mp3Check verdict = Mp3Check::NotMp3;
+    if (!ReadAt(file, at, b, 4)) {
+        // A tag with no frame after it: the file was cut.
+        if (tagged) verdict = Mp3Check::CutShort;
+    } else if (ParseFrameHeader(b, first)) {
+        verdict = Mp3Check::Whole;
+        // The whole first frame must be there: the mixer refuses a file that
+        // ends inside it. One header can be chance; two in a row are not, so
+        // a second one, if the file goes on, must match. A free-format frame
+        // (no length to follow) passes on its first.
         unsigned char last;
-        ok = ReadAt(file, at + first.length - 1, &last, 1);
-        if (ok && ReadAt(file, at + first.length, b, 4)) {
-            ok = ParseFrameHeader(b, second) && second.version == first.version && second.layer == first.layer &&
-                 second.sampleRate == first.sampleRate;
+        if (first.length > 0 && !ReadAt(file, at + first.length - 1, &last, 1)) {
+            verdict = Mp3Check::CutShort;
+        } else if (first.length > 0 && ReadAt(file, at + first.length, b, 4) &&
+                   !(ParseFrameHeader(b, second) && second.version == first.version && second.layer == first.layer &&
+                     second.sampleRate == first.sampleRate)) {
+            verdict = Mp3Check::NotMp3;
         }
     }
     std::fclose(file);
-    return ok;
+    return verdict;
 }
 
 }  // namespace kitcore

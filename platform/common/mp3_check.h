@@ -6,8 +6,16 @@
 
 namespace kitcore {
 
-// True when the file starts, after any ID3v2 tags, with a whole MPEG audio
-// frame, and the next frame's header, if any, follows where the first ends.
-bool LooksLikeMp3File(const std::string& localPath);
+enum class Mp3Check {
+    // The file starts, after any ID3v2 tags, with a whole MPEG audio frame,
+    // and the next frame's header, if any, follows where the first ends.
+    Whole,
+    // It starts like one (a tag or a frame header) but ends before its first
+    // frame does.
+    CutShort,
+    NotMp3,  // or not there at all
+};
+
+Mp3Check CheckMp3File(const std::string& localPath);
 
 }  // namespace kitcore

@@ -7,12 +7,26 @@
 
 namespace kitcore {
 
+namespace {
+
+// libpng's own handlers print "libpng error: ..." on stderr. The caller
+// names a failed save itself, from errno, so these keep quiet: an error
+// only jumps back, and a warning changes nothing about the file.
+[[noreturn]] void QuietError(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void QuietWarning(png_structp, png_const_charp) {}
+
+}  // namespace
+
 bool SavePngFile(const char* path, const Image& img)
 {
     if (path == nullptr || img.width <= 0 || img.height <= 0) return false;
     FILE* fp = std::fopen(path, "wb");
     if (fp == nullptr) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
         png_destroy_write_struct(&png, nullptr);

@@ -32,6 +32,7 @@ struct FontState {
     int thickness = 6;
     bool dirty = true;
     bool ttfReady = false;
+    bool ttfOurs = false;  // started by us, so ours to quit
     TTF_Font* font = nullptr;
     std::string file;
     long index = 0;
@@ -84,7 +85,10 @@ TTF_Font* Font()
     if (!f.dirty) return f.font;
     f.dirty = false;
     if (!f.ttfReady) {
-        if (!TTF_WasInit() && TTF_Init() != 0) return f.font = nullptr;
+        if (!TTF_WasInit()) {
+            if (TTF_Init() != 0) return f.font = nullptr;
+            f.ttfOurs = true;
+        }
         f.ttfReady = true;
     }
     std::string file;
@@ -192,6 +196,14 @@ void ResetFontSettings()
     f.size = 16;
     f.thickness = 6;
     f.dirty = true;
+}
+
+void CloseFont()
+{
+    FontState& f = F();
+    if (f.font) TTF_CloseFont(f.font);
+    if (f.ttfOurs) TTF_Quit();
+    f = FontState{};
 }
 
 int TextWidth(const char* sjis, int length)

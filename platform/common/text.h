@@ -13,6 +13,9 @@ void SetFontSize(int size);
 void SetFontThickness(int thickness);
 // Back to the start-up font settings; rendered texts stay cached.
 void ResetFontSettings();
+// Back to start-up entirely: the font closed, the cache emptied, the
+// settings as they were.
+void CloseFont();
 
 // Width in pixels of the first `length` bytes (stops at a NUL).
 int TextWidth(const char* sjis, int length);

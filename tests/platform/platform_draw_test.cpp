@@ -1,6 +1,7 @@
 // Software drawing through the test backend with real pixels.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -395,6 +396,26 @@ TEST_F(PlatformDrawTest, SavedPngLoadsBackToTheSameFrame)
     EXPECT_EQ(At(29, 19), MakeColor(245, 64, 64));
     EXPECT_EQ(At(30, 19), 0u);
     EXPECT_EQ(At(319, 239), MakeColor(0, 255, 255));
+}
+
+// A full disk fails the save, with the reason left in errno for the caller
+// to name; the PNG library says nothing of its own.
+TEST_F(PlatformDrawTest, SaveToAFullDiskFailsWithoutTheLibrarysOwnWords)
+{
+    // Noise, so that the picture does not fit in one write buffer and the
+    // failure comes from inside the PNG library, not from the close.
+    uint32_t noise = 12345;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            DrawDot(x, y, noise >> 16);
+        }
+    Flip();
+    ::testing::internal::CaptureStderr();
+    errno = 0;
+    EXPECT_FALSE(testkit::SavePng("/dev/full"));
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(PlatformDrawTest, PixelsOffOnlyRecords)

@@ -31,9 +31,10 @@ line_count() { awk 'END { print NR }' "$1"; }
 # The first line where two files differ, one past the shorter's end when it is
 # a prefix of the other, 0 when they hold the same lines. awk rather than
 # cmp's message, which changes with the locale and names no line at EOF.
+# Lines are compared as strings: awk would compare "10" and "1e1" as numbers.
 first_difference() {
   awk -v other="$2" '
-    { if ((getline theirs <other) <= 0 || $0 != theirs) { print NR; found = 1; exit } }
+    { if ((getline theirs <other) <= 0 || ($0 "") != (theirs "")) { print NR; found = 1; exit } }
     END { if (!found) print ((getline theirs <other) > 0 ? NR + 1 : 0) }' "$1"
 }
 # Line N of a file, or a mark that the file ends before it.

@@ -109,6 +109,17 @@ case_changed_line_is_named() {
   expect_line "  got:      2 msg 11 something else"
 }
 
+case_lines_that_read_as_equal_numbers_differ() {
+  setup
+  full_trace | sed '5s/.*/10/' >"$stored"
+  full_trace | sed '5s/.*/1e1/' >"$game/trace"
+  run "$game" "$timeline"
+  expect_status 1
+  expect_line "T: the trace differs from line 5 on"
+  expect_line "  expected: 10"
+  expect_line "  got:      1e1"
+}
+
 case_update_keeps_the_trace_of_a_failed_run() {
   setup
   printf '# T\n# args: --bogus\n1 X\n' >"$timeline"

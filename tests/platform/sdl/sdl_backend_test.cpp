@@ -1,5 +1,7 @@
-// The SDL2 backend's own lines for the player, on SDL's dummy drivers: what
-// it says when there is no display, no sound device, or music it cannot play.
+// The SDL2 backend on SDL's dummy drivers: what it says when there is no
+// display, no sound device, or music it cannot play, and that it forgets
+// everything at its end.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -140,20 +142,31 @@ TEST_F(SdlBackendTest, MusicThatCannotPlayIsNamedOncePerFile)
     ASSERT_GT(mp3.size(), 1000u);
     dir.Write("mus_d.mp3", mp3.substr(0, 300));  // ends inside its first frame
     dir.Write("musu_hap.mp3", mp3);
+    // An ID3 tag that says 64 bytes follow, and the file ends after 20.
+    dir.Write("tag.mp3", std::string("ID3\x04\x00\x00\x00\x00\x00\x40", 10) + std::string(20, ' '));
+    dir.Write("vorbis.mp3", GameFile("sound/confirm.ogg"));
     // A free-format header passes the quick check, but the decoder finds no
     // frame in the zeros after it.
     dir.Write("free.mp3", std::string("\xFF\xFB\x00\x00", 4) + std::string(200, '\0'));
+    const std::string silent = "; no music plays in its place";
     const struct {
         const char* file;
         int result;
         std::vector<std::string> said;
     } plays[] = {
-        {"mus_d.mp3", -1, {ReportLine("mus_d.mp3 in " + folder + " is not an MP3 file; no music plays in its place")}},
+        {"mus_d.mp3",
+         -1,
+         {ReportLine("mus_d.mp3 in " + folder + " is cut short before the end of its first frame" + silent)}},
         {"mus_d.mp3", -1, {}},  // once per file
         {"musu_hap.mp3", 0, {}},
-        {"free.mp3", -1, {ReportLine("free.mp3 in " + folder + " cannot be played (*); no music plays in its place")}},
+        {"tag.mp3",
+         -1,
+         {ReportLine("tag.mp3 in " + folder + " is cut short before the end of its first frame" + silent)}},
+        {"vorbis.mp3", -1, {ReportLine("vorbis.mp3 in " + folder + " is not an MP3 file" + silent)}},
+        {"vorbis.mp3", -1, {}},
+        {"free.mp3", -1, {ReportLine("free.mp3 in " + folder + " is refused by the mixer (*)" + silent)}},
         {"free.mp3", -1, {}},
-        {"gone.mp3", -1, {ReportLine("gone.mp3 was not found in " + folder + "; no music plays in its place")}},
+        {"gone.mp3", -1, {ReportLine("gone.mp3 was not found in " + folder + silent)}},
         {"gone.mp3", -1, {}},
     };
     for (const auto& p : plays) {
@@ -161,6 +174,44 @@ TEST_F(SdlBackendTest, MusicThatCannotPlayIsNamedOncePerFile)
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(PlayMusicFile(p.file, PlayLoop), p.result);
         ExpectOwnLines(::testing::internal::GetCapturedStderr(), p.said);
+    }
+}
+
+// A second start begins as the first did: nothing the kit loaded, reported
+// or was told before EndLibrary is still there after it.
+TEST_F(SdlBackendTest, EndLibraryLeavesNothingBehind)
+{
+    dir.Write("bmpaa.png", GameFile("bmpaa.png"));
+    dir.Write("sound/a.ogg", GameFile("sound/confirm.ogg"));
+    dir.Write("bad.mp3", "not music");
+    for (int pass = 1; pass <= 2; ++pass) {
+        SCOPED_TRACE(pass);
+        SetScreenMode(320, 240, 16, 60);
+        ASSERT_EQ(Start(0), "");
+        // The window has the start-up title and scale, not the last pass's.
+        SDL_Window* window = SDL_GetWindowFromID(1);
+        ASSERT_NE(window, nullptr);
+        EXPECT_STREQ(SDL_GetWindowTitle(window), "");
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        EXPECT_EQ(w, 320);
+        EXPECT_EQ(h, 240);
+        // Handles count from 1 again.
+        EXPECT_EQ(LoadGraphFile("bmpaa.png"), 1);
+        EXPECT_EQ(LoadSoundFile("sound\\a.ogg", 3), 1);
+        // A file reported in the first pass is reported again in the second.
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(PlayMusicFile("bad.mp3", PlayLoop), -1);
+        ExpectOwnLines(
+            ::testing::internal::GetCapturedStderr(),
+            {ReportLine("bad.mp3 in " + dir.Path().string() + " is not an MP3 file; no music plays in its place")});
+        SetWindowTitle("first pass");
+        SetWindowScale(2.0);
+        EXPECT_EQ(EndLibrary(), 0);
+        // The old handles name nothing now.
+        EXPECT_EQ(CreateBlankGraph(8, 8), 1);
+        EXPECT_EQ(PlaySoundHandle(1, PlayLoop, 1), -1);
+        EndLibrary();
     }
 }
 

@@ -1,0 +1,139 @@
+// The headless runner's command line: a value it cannot honour is a usage
+// error at once (one line naming the option and what it takes, then the
+// usage, exit 2), never a run that hangs, wraps to another seed or ends in
+// silence.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/scratch_dir.h"
+
+namespace {
+
+struct RunnerRun {
+    int status = -1;  // exit status; 124 when the run had to be stopped
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs the runner in the game folder, bounded in time: an argument list that
+// plays for ever must fail, not stall the tests.
+RunnerRun RunRunner(const ScratchDir& scratch, const std::vector<std::string>& args)
+{
+    std::string command = std::string("cd '") + QUORVANE_GAME_DIR + "' && timeout 20 ./quorvane-headless";
+    for (const std::string& arg : args) command += " '" + arg + "'";
+    const std::filesystem::path out = scratch.Path() / "out.txt", err = scratch.Path() / "err.txt";
+    command += " >'" + out.string() + "' 2>'" + err.string() + "'";
+    const int status = std::system(command.c_str());
+    RunnerRun run;
+    if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    run.out = ReadFile(out);
+    run.err = ReadFile(err);
+    return run;
+}
+
+std::string Joined(const std::vector<std::string>& args)
+{
+    std::string joined;
+    for (const std::string& arg : args) joined += (joined.empty() ? "" : " ") + arg;
+    return joined;
+}
+
+std::string FirstLine(const std::string& text)
+{
+    return text.substr(0, text.find('\n'));
+}
+
+class RunnerArgumentsTest : public ::testing::Test {
+protected:
+    std::string In(const std::string& name) const { return (scratch.Path() / name).string(); }
+    ScratchDir scratch;
+};
+
+TEST_F(RunnerArgumentsTest, ValueItCannotHonourIsAUsageErrorNamingTheOption)
+{
+    const std::string shot = In("x.png");
+    const std::string timeline = scratch.Write("t.txt", "1 X\n");
+    const struct {
+        std::vector<std::string> args;
+        std::string line;  // the first line, after the program's name
+    } cases[] = {
+        // --rng plays no frame, so nothing that needs frames can go with it.
+        {{"--rng", "2", "--seed", "1", "--shot", "1:" + shot}, "--shot cannot go with --rng, which plays no frame"},
+        {{"--rng", "2", "--frames", "5"}, "--frames cannot go with --rng, which plays no frame"},
+        {{"--trace", "--rng", "2"}, "--trace cannot go with --rng, which plays no frame"},
+        {{"--rng", "2", "--pixels"}, "--pixels cannot go with --rng, which plays no frame"},
+        {{"--rng", "2", "--input", timeline}, "--input cannot go with --rng, which plays no frame"},
+        {{"--rng", "2", "--random-keys", "3"}, "--random-keys cannot go with --rng, which plays no frame"},
+        // Counts.
+        {{"--frames", "-5"}, "--frames takes a count from 0, not '-5'"},
+        {{"--frames", "99999999999999999999"}, "--frames takes a count from 0, not '99999999999999999999'"},
+        {{"--frames", "12x"}, "--frames takes a count from 0, not '12x'"},
+        {{"--frames", ""}, "--frames takes a count from 0, not ''"},
+        {{"--seed", "1", "--frames"}, "--frames takes a count from 0"},
+        {{"--rng", "-3"}, "--rng takes a count from 0, not '-3'"},
+        // Seeds.
+        {{"--seed", "4294967296"}, "--seed takes a seed from 0 to 4294967295, not '4294967296'"},
+        {{"--seed", "-1"}, "--seed takes a seed from 0 to 4294967295, not '-1'"},
+        {{"--seed", "1.5"}, "--seed takes a seed from 0 to 4294967295, not '1.5'"},
+        {{"--random-keys", "4294967296"}, "--random-keys takes a seed from 0 to 4294967295, not '4294967296'"},
+        {{"--random-keys", "-1"}, "--random-keys takes a seed from 0 to 4294967295, not '-1'"},
+        // Pictures.
+        {{"--shot", "1:"}, "--shot takes FRAME:FILE.png, with a frame from 1 and a file name, not '1:'"},
+        {{"--shot", "0:" + shot},
+         "--shot takes FRAME:FILE.png, with a frame from 1 and a file name, not '0:" + shot + "'"},
+        {{"--shot", "-2:" + shot},
+         "--shot takes FRAME:FILE.png, with a frame from 1 and a file name, not '-2:" + shot + "'"},
+        {{"--shot", shot}, "--shot takes FRAME:FILE.png, with a frame from 1 and a file name, not '" + shot + "'"},
+        {{"--shot", ":" + shot},
+         "--shot takes FRAME:FILE.png, with a frame from 1 and a file name, not ':" + shot + "'"},
+        {{"--bogus"}, "unknown option --bogus"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Joined(c.args));
+        const RunnerRun run = RunRunner(scratch, c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(FirstLine(run.err), "quorvane-headless: " + c.line);
+        EXPECT_EQ(run.err.find("\nusage: quorvane-headless "), FirstLine(run.err).size()) << run.err;
+        EXPECT_EQ(run.out, "");  // no random numbers, no trace
+        EXPECT_FALSE(std::filesystem::exists(shot));
+    }
+}
+
+// The edges of each range still run, as they always did.
+TEST_F(RunnerArgumentsTest, EdgesOfEachRangeStillRun)
+{
+    const std::string shot = In("a.png");
+    const struct {
+        std::vector<std::string> args;
+        size_t lines;  // on stdout
+    } cases[] = {
+        {{"--seed", "4294967295", "--frames", "0", "--trace"}, 1},  // just the end line
+        {{"--seed", "0", "--rng", "3"}, 3},
+        {{"--seed", "1", "--rng", "0"}, 0},
+        {{"--random-keys", "4294967295", "--seed", "1", "--frames", "2"}, 0},
+        {{"--seed", "1", "--frames", "+2", "--shot", "1:" + shot}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Joined(c.args));
+        const RunnerRun run = RunRunner(scratch, c.args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(static_cast<size_t>(std::count(run.out.begin(), run.out.end(), '\n')), c.lines) << run.out;
+    }
+    EXPECT_TRUE(std::filesystem::exists(shot));
+}
+
+}  // namespace

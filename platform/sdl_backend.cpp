@@ -1,6 +1,8 @@
 // The kit on a real window: SDL2 for the window and input, SDL_mixer for
 // sound, the monotonic clock for time. All drawing happens in software on the
 // RGB565 back buffer, which a flip uploads and scales (nearest) to the window.
+#include "platform/sdl_backend.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_mixer.h>
@@ -676,4 +678,13 @@ int StopCurrentMusic()
 {
     if (S().audio) Mix_HaltMusic();
     return 0;
+}
+
+bool sdlkit::GetShownWindow(ShownWindow& window)
+{
+    SDL_Window* w = S().window;
+    if (w == nullptr) return false;
+    window.title = SDL_GetWindowTitle(w);
+    SDL_GetWindowSize(w, &window.width, &window.height);
+    return true;
 }

@@ -1,7 +1,8 @@
 // The SDL2 backend on SDL's dummy drivers: what it says when there is no
 // display, no sound device, or music it cannot play, and that it forgets
 // everything at its end.
-#include <SDL.h>
+#include "platform/sdl_backend.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -189,13 +190,11 @@ TEST_F(SdlBackendTest, EndLibraryLeavesNothingBehind)
         SetScreenMode(320, 240, 16, 60);
         ASSERT_EQ(Start(0), "");
         // The window has the start-up title and scale, not the last pass's.
-        SDL_Window* window = SDL_GetWindowFromID(1);
-        ASSERT_NE(window, nullptr);
-        EXPECT_STREQ(SDL_GetWindowTitle(window), "");
-        int w = 0, h = 0;
-        SDL_GetWindowSize(window, &w, &h);
-        EXPECT_EQ(w, 320);
-        EXPECT_EQ(h, 240);
+        sdlkit::ShownWindow window;
+        ASSERT_TRUE(sdlkit::GetShownWindow(window));
+        EXPECT_EQ(window.title, "");
+        EXPECT_EQ(window.width, 320);
+        EXPECT_EQ(window.height, 240);
         // Handles count from 1 again.
         EXPECT_EQ(LoadGraphFile("bmpaa.png"), 1);
         EXPECT_EQ(LoadSoundFile("sound\\a.ogg", 3), 1);

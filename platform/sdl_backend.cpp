@@ -264,7 +264,7 @@ int StartLibrary()
     const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
     if (SDL_getenv("SDL_VIDEODRIVER") == nullptr && (wayland == nullptr || *wayland == '\0'))
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) return NoDisplay();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return NoDisplay();
     // Without a display SDL falls back to a driver that shows nothing; that
     // is no window, unless someone asked for it by name.
     const char* driver = SDL_GetCurrentVideoDriver();

@@ -5,6 +5,7 @@
 
 #include "frame/effects.h"
 #include "frame/message_log.h"
+#include "frame/random.h"
 #include "frame/sfmt.h"
 #include "frame/text.h"
 #include "game/battle/combatant.h"
@@ -37,8 +38,7 @@ bool RollHit(const Combatant& attacker, const Combatant& defender)
 
 int RollBlowDamage(const Combatant& attacker, const Combatant& defender)
 {
-    const int damageRoll = static_cast<int>(SfmtNext32() % 6u);
-    const int damage = GetEffectiveStat(attacker, StatAtk) + damageRoll + 1 - GetEffectiveStat(defender, StatDef) / 4;
+    const int damage = GetEffectiveStat(attacker, StatAtk) + RollDice(1, 6) - GetEffectiveStat(defender, StatDef) / 4;
     return damage < 1 ? 1 : damage;
 }
 

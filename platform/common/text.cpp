@@ -192,9 +192,10 @@ void SetFontThickness(int thickness)
 void ResetFontSettings()
 {
     FontState& f = F();
-    f.face.clear();
-    f.size = 16;
-    f.thickness = 6;
+    const FontState start;
+    f.face = start.face;
+    f.size = start.size;
+    f.thickness = start.thickness;
     f.dirty = true;
 }
 

@@ -11,15 +11,6 @@
 #include "support/frame_test.h"
 #include "support/scratch_dir.h"
 
-namespace {
-
-int CountCalls(const char* op)
-{
-    return static_cast<int>(testkit::CallsNamed(op).size());
-}
-
-}  // namespace
-
 class ScreenConfigTest : public FrameTest {};
 
 TEST_F(ScreenConfigTest, MissingFileGivesSettingZero)

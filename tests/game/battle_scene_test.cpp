@@ -18,11 +18,6 @@
 
 namespace {
 
-size_t CountCalls(const char* op)
-{
-    return testkit::CallsNamed(op).size();
-}
-
 class BattleSceneTest : public GameTest {
 protected:
     void SetUp() override
@@ -64,7 +59,7 @@ TEST_F(BattleSceneTest, TimeLimitWinsOverDInTheSameFrame)
     EXPECT_EQ(FrameCount, 5000);
     EXPECT_EQ(Scene, SceneTimeOver);
     EXPECT_EQ(SceneFrames, 0);
-    EXPECT_EQ(CountCalls("StopCurrentMusic"), 1u);
+    EXPECT_EQ(CountCalls("StopCurrentMusic"), 1);
     bool timeOverSound = false;
     for (const auto& c : testkit::CallsNamed("PlaySoundHandle"))
         if (!c.args.empty() && c.args[0] == 42) timeOverSound = true;
@@ -122,7 +117,7 @@ TEST_F(BattleSceneTest, DLeavesFromEveryPhase)
         DrawOneFrame();
         EXPECT_EQ(Scene, SceneTitle);
         EXPECT_EQ(SceneFrames, 0);
-        EXPECT_EQ(CountCalls("StopCurrentMusic"), 1u);
+        EXPECT_EQ(CountCalls("StopCurrentMusic"), 1);
         EXPECT_EQ(Phases[phase].frameCounter, 60);
         EXPECT_EQ(Phases[phase].enabled, 1);
         EXPECT_EQ(FlashTimer, 4);
@@ -240,7 +235,7 @@ TEST_F(BattleSceneTest, FinalVictoryTellsOnFrame4AndEndsOnFrame90)
     RunFrames(85);
     EXPECT_EQ(Phases[PhaseFinalVictory].frameCounter, 89);
     EXPECT_EQ(Scene, SceneBattle);
-    EXPECT_EQ(CountCalls("PlayMusicFile"), 0u);
+    EXPECT_EQ(CountCalls("PlayMusicFile"), 0);
 
     DrawOneFrame();
     EXPECT_EQ(Scene, SceneEnding);

@@ -12,15 +12,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-int CountCalls(const char* op)
-{
-    return static_cast<int>(testkit::CallsNamed(op).size());
-}
-
-}  // namespace
-
 class StartUpTest : public GameTest {
 protected:
     void SetUp() override

@@ -245,14 +245,7 @@ TEST_F(PlatformControlTest, SoundsLoadOnlyFromReadableOggOrWav)
 // treated as a missing file.
 TEST_F(PlatformControlTest, MusicMustStartWithMp3Frames)
 {
-    std::string mp3;
-    {
-        FILE* fp = std::fopen(QUORVANE_GAME_DIR "/mus_d.mp3", "rb");
-        ASSERT_NE(fp, nullptr);
-        char buf[4096];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, fp)) > 0;) mp3.append(buf, n);
-        std::fclose(fp);
-    }
+    const std::string mp3 = ReadGameFile("mus_d.mp3");
     ASSERT_GT(mp3.size(), 1000u);
     // The generated files open with a 128 kbit/s MPEG-1 layer III frame of 417 bytes.
     ASSERT_EQ(static_cast<unsigned char>(mp3[0]), 0xFF);

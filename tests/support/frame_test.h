@@ -37,6 +37,12 @@ inline std::vector<int> PlayedSounds()
         out.push_back(static_cast<int>(call.args.at(0)) - FakeSoundHandleBase);
     return out;
 }
+// How many times the kit was asked for `op` since the calls were cleared.
+inline int CountCalls(const char* op)
+{
+    return static_cast<int>(testkit::CallsNamed(op).size());
+}
+
 inline int TimesPlayed(int soundId)
 {
     const std::vector<int> played = PlayedSounds();

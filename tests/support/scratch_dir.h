@@ -1,5 +1,5 @@
 // A scratch working folder for one test, under TMPDIR, left and removed again
-// at the end.
+// at the end; and whole-file reads.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,7 +7,21 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+
+// The whole of a file, or "" when it cannot be read.
+inline std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A file of the built game folder.
+inline std::string ReadGameFile(const std::string& name)
+{
+    return ReadFile(std::filesystem::path(QUORVANE_GAME_DIR) / name);
+}
 
 class ScratchDir {
 public:

@@ -31,14 +31,6 @@ namespace {
 
 const std::string kGameDir = QUORVANE_GAME_DIR;
 
-std::string ReadGameFile(const std::string& name)
-{
-    std::ifstream in(kGameDir + "/" + name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 uint32_t Le32(const std::string& b, size_t at)
 {
     return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
@@ -282,10 +274,18 @@ Stereo DecodeMp3(const std::string& name)
     return out;
 }
 
+// Each music file decoded once for all the tests that listen to it.
+const Stereo& DecodedMusic(const std::string& name)
+{
+    static std::map<std::string, Stereo> decoded;
+    auto it = decoded.find(name);
+    if (it == decoded.end()) it = decoded.emplace(name, DecodeMp3(name)).first;
+    return it->second;
+}
+
 const Stereo& BattleTheme()
 {
-    static const Stereo theme = DecodeMp3("mus_d.mp3");
-    return theme;
+    return DecodedMusic("mus_d.mp3");
 }
 
 // Every effect the sound configuration names, by id, decoded.
@@ -509,7 +509,7 @@ class DataFilesTheme : public ::testing::TestWithParam<ThemeCase> {};
 TEST_P(DataFilesTheme, LoopHasNoStretchOf150MsBelowMinus30Dbfs)
 {
     const ThemeCase& c = GetParam();
-    const Stereo music = DecodeMp3(c.file);
+    const Stereo& music = DecodedMusic(c.file);
     ASSERT_GT(music.left.size(), size_t(10 * kRate)) << c.file << " does not decode";
     double startsAt = 0.0;
     const double stretch = LongestQuietStretch(music, &startsAt);
@@ -771,11 +771,8 @@ TEST(DatagenProgram, NanPeakInTheBattleThemeStopsWithItsLine)
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << "the generator died of signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    std::ifstream errorsFile("errors.txt");
-    std::ostringstream errors;
-    errors << errorsFile.rdbuf();
-    EXPECT_NE(errors.str().find("data/music/battle.txt:" + std::to_string(peakLine)), std::string::npos)
-        << errors.str();
+    const std::string errors = ReadFile("errors.txt");
+    EXPECT_NE(errors.find("data/music/battle.txt:" + std::to_string(peakLine)), std::string::npos) << errors;
     EXPECT_FALSE(std::filesystem::exists("game/mus_d.mp3"));
 }
 

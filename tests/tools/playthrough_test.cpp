@@ -3,13 +3,11 @@
 // game is played twice, the second time from the button timeline the first
 // one recorded, and the two traces must agree to the frame. Then the
 // pictures a run is asked to save.
-#include <sys/wait.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +21,7 @@
 #include "game/endings/time_over.h"
 #include "game/select/select.h"
 #include "support/game_test.h"
+#include "support/runner.h"
 #include "support/scratch_dir.h"
 #include "tools/replay.h"
 
@@ -463,12 +462,6 @@ bool IsPng(const std::string& path)
     return in.read(magic.data(), 4) && magic == "\x89PNG";
 }
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 }  // namespace
 
 // Each picture is saved, or the result names it with the reason and fails;
@@ -533,17 +526,14 @@ TEST_F(ShotTest, RunnerExitsNonZeroWhenAPictureIsNotSaved)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const std::string errors = In("stderr.txt");
-        const std::string command =
-            "./quorvane-headless --seed 1 --frames 3 --shot '2:" + In(c.file) + "' 2>'" + errors + "'";
-        const int status = std::system(command.c_str());
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        const RunnerRun run = RunRunner(scratch, {"--seed", "1", "--frames", "3", "--shot", "2:" + In(c.file)});
+        ASSERT_GE(run.status, 0) << "the runner did not exit";
+        EXPECT_EQ(run.status, c.status);
         if (c.message == nullptr) {
-            EXPECT_EQ(ReadText(errors), "");
+            EXPECT_EQ(run.err, "");
             EXPECT_TRUE(IsPng(In(c.file)));
         } else {
-            EXPECT_EQ(ReadText(errors), "quorvane-headless: cannot save " + In(c.file) + c.message + "\n");
+            EXPECT_EQ(run.err, "quorvane-headless: cannot save " + In(c.file) + c.message + "\n");
         }
     }
 }

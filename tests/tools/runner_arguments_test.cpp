@@ -3,46 +3,16 @@
 // usage, exit 2), never a run that hangs, wraps to another seed or ends in
 // silence.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "support/runner.h"
 #include "support/scratch_dir.h"
 
 namespace {
-
-struct RunnerRun {
-    int status = -1;  // exit status; 124 when the run had to be stopped
-    std::string out;
-    std::string err;
-};
-
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Runs the runner in the game folder, bounded in time: an argument list that
-// plays for ever must fail, not stall the tests.
-RunnerRun RunRunner(const ScratchDir& scratch, const std::vector<std::string>& args)
-{
-    std::string command = std::string("cd '") + QUORVANE_GAME_DIR + "' && timeout 20 ./quorvane-headless";
-    for (const std::string& arg : args) command += " '" + arg + "'";
-    const std::filesystem::path out = scratch.Path() / "out.txt", err = scratch.Path() / "err.txt";
-    command += " >'" + out.string() + "' 2>'" + err.string() + "'";
-    const int status = std::system(command.c_str());
-    RunnerRun run;
-    if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
-    run.out = ReadFile(out);
-    run.err = ReadFile(err);
-    return run;
-}
 
 std::string Joined(const std::vector<std::string>& args)
 {

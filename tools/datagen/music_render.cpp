@@ -39,8 +39,7 @@ double NoteEnvelope(const VoiceSettings& v, double t, double off)
     return held(off) * SmoothRamp(1.0 - (t - off) / v.release);
 }
 
-void RenderTone(const VoiceSettings& v, Wave wave, double freq, double velocity, size_t start, double holdSeconds,
-                Track& track)
+void RenderTone(const VoiceSettings& v, double freq, double velocity, size_t start, double holdSeconds, Track& track)
 {
     const double total = holdSeconds + v.release;
     const size_t count = size_t(total * SampleRate);
@@ -54,11 +53,11 @@ void RenderTone(const VoiceSettings& v, Wave wave, double freq, double velocity,
             f *= std::pow(2.0, fadeIn * v.depth / 12.0 * std::sin(2.0 * Pi * v.vibrato * (t - v.vibratoDelay)));
         }
         const double step = f / SampleRate;
-        double s = OscillatorSample(wave, phase, step, v.duty);
+        double s = OscillatorSample(v.wave, phase, step, v.duty);
         phase += step;
         if (v.detune != 0.0) {
             const double step2 = step * std::pow(2.0, v.detune / 1200.0);
-            s = 0.5 * (s + OscillatorSample(wave, phase2, step2, v.duty));
+            s = 0.5 * (s + OscillatorSample(v.wave, phase2, step2, v.duty));
             phase2 += step2;
         }
         if (v.lowpass > 0.0) s = filter.LowPass(s, v.lowpass);
@@ -213,23 +212,19 @@ StereoSamples RenderScore(const Score& score)
             for (int key : note.keys) RenderDrum(Drum(key), note.velocity, at(note.start), seed++, track);
             continue;
         }
-        Wave wave;
-        if (!ParseWave(v.wave, &wave) || wave == Wave::Noise) {
-            throw SourceError("voice " + v.name + ": unknown wave " + v.wave);
-        }
         if (note.arpeggio) {
             const double step = 4.0 / v.arpRate;
             int index = 0;
             for (double t = 0.0; t < note.length - 1e-9; t += step, ++index) {
                 double len = std::min(step, note.length - t);
                 int key = note.keys[size_t(index) % note.keys.size()];
-                RenderTone(v, wave, KeyFrequency(key), note.velocity, at(note.start + t), len * v.gate * secondsPerBeat,
+                RenderTone(v, KeyFrequency(key), note.velocity, at(note.start + t), len * v.gate * secondsPerBeat,
                            track);
             }
         } else {
             for (int key : note.keys) {
-                RenderTone(v, wave, KeyFrequency(key), note.velocity / std::sqrt(double(note.keys.size())),
-                           at(note.start), note.length * v.gate * secondsPerBeat, track);
+                RenderTone(v, KeyFrequency(key), note.velocity / std::sqrt(double(note.keys.size())), at(note.start),
+                           note.length * v.gate * secondsPerBeat, track);
             }
         }
     }

@@ -124,10 +124,9 @@ VoiceSettings ParseVoice(const std::vector<std::string>& words, const std::strin
     KeyValues kv(words, first, where);
     kv.CheckAllowed({"wave", "duty", "detune", "gain", "pan", "attack", "decay", "sustain", "release", "gate",
                      "vibrato", "depth", "vibrato_delay", "echo", "lowpass", "arp"});
-    v.wave = kv.Text("wave", v.wave);
-    Wave wave;
-    if (!v.kit && (!ParseWave(v.wave, &wave) || wave == Wave::Noise)) {
-        throw SourceError(where + ": unknown wave " + v.wave);
+    const std::string wave = kv.Text("wave", "pulse");
+    if (!v.kit && (!ParseWave(wave, &v.wave) || v.wave == Wave::Noise)) {
+        throw SourceError(where + ": unknown wave " + wave);
     }
     // Times in seconds, cutoffs in Hz. The envelope divides by attack and
     // release, so they stay above 0.

@@ -5,14 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "tools/datagen/synth.h"
+
 namespace datagen {
 
 enum class Drum { Kick, Snare, HatClosed, HatOpen, Crash, TomLow, TomHigh };
 
 struct VoiceSettings {
     std::string name;
-    bool kit = false;  // a drum kit: notes name drums instead of pitches
-    std::string wave = "pulse";
+    bool kit = false;         // a drum kit: notes name drums instead of pitches
+    Wave wave = Wave::Pulse;  // never noise; unused by a kit
     double duty = 0.5;
     double detune = 0.0;  // cents of a second oscillator; 0 for none
     double gain = 0.3;

@@ -7,7 +7,6 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -47,14 +46,6 @@ public:
 private:
     std::map<std::string, std::optional<std::string>> saved;
 };
-
-std::string GameFile(const std::string& name)
-{
-    std::ifstream in(std::filesystem::path(QUORVANE_GAME_DIR) / name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 // The lines of `said` that are the program's own (the decoder has its own
 // notes), each checked against a pattern in which "*" stands for any text,
@@ -128,7 +119,7 @@ TEST_F(SdlBackendTest, NoSoundDeviceIsOneLineAndTheGamePlaysOnSilent)
     ExpectOwnLines(said, {ReportLine("no sound device could be opened (*); the game plays without sound")});
     // Silent, but a readable sound still gets its handle, and music is not
     // looked at.
-    dir.Write("sound/a.ogg", GameFile("sound/confirm.ogg"));
+    dir.Write("sound/a.ogg", ReadGameFile("sound/confirm.ogg"));
     EXPECT_GT(LoadSoundFile("sound\\a.ogg", 3), 0);
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(PlayMusicFile("mus_d.mp3", PlayLoop), -1);
@@ -139,13 +130,13 @@ TEST_F(SdlBackendTest, MusicThatCannotPlayIsNamedOncePerFile)
 {
     ASSERT_EQ(Start(0), "");
     const std::string folder = std::filesystem::current_path().string();
-    const std::string mp3 = GameFile("mus_d.mp3");
+    const std::string mp3 = ReadGameFile("mus_d.mp3");
     ASSERT_GT(mp3.size(), 1000u);
     dir.Write("mus_d.mp3", mp3.substr(0, 300));  // ends inside its first frame
     dir.Write("musu_hap.mp3", mp3);
     // An ID3 tag that says 64 bytes follow, and the file ends after 20.
     dir.Write("tag.mp3", std::string("ID3\x04\x00\x00\x00\x00\x00\x40", 10) + std::string(20, ' '));
-    dir.Write("vorbis.mp3", GameFile("sound/confirm.ogg"));
+    dir.Write("vorbis.mp3", ReadGameFile("sound/confirm.ogg"));
     // A free-format header passes the quick check, but the decoder finds no
     // frame in the zeros after it.
     dir.Write("free.mp3", std::string("\xFF\xFB\x00\x00", 4) + std::string(200, '\0'));
@@ -182,8 +173,8 @@ TEST_F(SdlBackendTest, MusicThatCannotPlayIsNamedOncePerFile)
 // or was told before EndLibrary is still there after it.
 TEST_F(SdlBackendTest, EndLibraryLeavesNothingBehind)
 {
-    dir.Write("bmpaa.png", GameFile("bmpaa.png"));
-    dir.Write("sound/a.ogg", GameFile("sound/confirm.ogg"));
+    dir.CopyGameFile("bmpaa.png");
+    dir.Write("sound/a.ogg", ReadGameFile("sound/confirm.ogg"));
     dir.Write("bad.mp3", "not music");
     for (int pass = 1; pass <= 2; ++pass) {
         SCOPED_TRACE(pass);

@@ -1,5 +1,6 @@
-// A look at what the SDL2 backend opened, for its own tests. Linked only
-// into them; the game sees none of it.
+// A look at what the SDL2 backend opened, for its own tests. Only they have
+// this header on their include path, so the game cannot call it; the function
+// is part of the backend, and so lies unused in the game's binary too.
 #pragma once
 
 #include <string>

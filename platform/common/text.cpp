@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/common/report.h"
 #include "platform/common/sjis.h"
 
 namespace kitcore {
@@ -28,6 +29,11 @@ constexpr size_t CacheCapacity = 4096;
 
 struct FontState {
     std::string face;  // UTF-8
+    // Fontconfig's answer for the face, asked once per face.
+    bool faceResolved = false;
+    std::string faceFile;  // empty: no font at all
+    long faceIndex = 0;
+    bool toldNoJapanese = false;
     int size = 16;
     int thickness = 6;
     bool dirty = true;
@@ -56,8 +62,10 @@ void ClearCache()
 
 // Asks fontconfig for the face as a Japanese font: the Windows face names
 // match nothing by name, and without the language hint a Latin serif wins.
-bool ResolveFace(const std::string& face, std::string& file, long& index)
+// `japanese` tells whether the font it gives covers Japanese at all.
+bool ResolveFace(const std::string& face, std::string& file, long& index, bool& japanese)
 {
+    japanese = false;
     if (!FcInit()) return false;
     FcPattern* p = FcPatternCreate();
     if (!face.empty()) FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
@@ -74,9 +82,29 @@ bool ResolveFace(const std::string& face, std::string& file, long& index)
         file = reinterpret_cast<const char*>(path);
         int idx = 0;
         index = FcPatternGetInteger(match, FC_INDEX, 0, &idx) == FcResultMatch ? idx : 0;
+        FcLangSet* langs = nullptr;
+        japanese = FcPatternGetLangSet(match, FC_LANG, 0, &langs) == FcResultMatch &&
+                   FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) == FcLangEqual;
     }
     FcPatternDestroy(match);
     return ok;
+}
+
+// Without a Japanese font every text is blank or a row of boxes; the player
+// hears of it once, when the face is first resolved.
+void ResolveCurrentFace()
+{
+    FontState& f = F();
+    if (f.faceResolved) return;
+    f.faceResolved = true;
+    bool japanese = false;
+    if (!ResolveFace(f.face, f.faceFile, f.faceIndex, japanese)) f.faceFile.clear();
+    if (!japanese && !f.toldNoJapanese) {
+        f.toldNoJapanese = true;
+        Report(
+            "no Japanese font was found, so the texts will be blank or boxes; the game's font is IPA Mincho, "
+            "from the Debian package fonts-ipafont-mincho");
+    }
 }
 
 TTF_Font* Font()
@@ -91,9 +119,9 @@ TTF_Font* Font()
         }
         f.ttfReady = true;
     }
-    std::string file;
-    long index = 0;
-    if (!ResolveFace(f.face, file, index)) file.clear();
+    ResolveCurrentFace();
+    const std::string& file = f.faceFile;
+    const long index = f.faceIndex;
     const bool bold = f.thickness >= 7;
     if (f.font && file == f.file && index == f.index && f.size == f.openSize && bold == f.bold) return f.font;
     if (f.font) TTF_CloseFont(f.font);
@@ -172,8 +200,12 @@ void Render(CachedText& t)
 
 void SetFontFace(const char* sjisFace)
 {
-    F().face = sjisFace ? SjisToUtf8(sjisFace, std::strlen(sjisFace)) : std::string();
-    F().dirty = true;
+    FontState& f = F();
+    f.face = sjisFace ? SjisToUtf8(sjisFace, std::strlen(sjisFace)) : std::string();
+    f.faceResolved = false;
+    f.dirty = true;
+    // Now, at start-up, rather than at the first text drawn.
+    ResolveCurrentFace();
 }
 
 void SetFontSize(int size)
@@ -194,6 +226,7 @@ void ResetFontSettings()
     FontState& f = F();
     const FontState start;
     f.face = start.face;
+    f.faceResolved = false;
     f.size = start.size;
     f.thickness = start.thickness;
     f.dirty = true;

@@ -755,43 +755,11 @@ TEST_P(DatagenSource, BadNumberNamesItsFileAndLine)
 INSTANTIATE_TEST_SUITE_P(Sources, DatagenSource, ::testing::ValuesIn(kSourceCases),
                          [](const ::testing::TestParamInfo<SourceCase>& info) { return std::string(info.param.name); });
 
-// The whole program on a copy of the real sources: a bad number is an exit
-// with a message, and the music it would have made is not written.
-TEST(DatagenProgram, NanPeakInTheBattleThemeStopsWithItsLine)
-{
-    ScratchDir dir;
-    std::filesystem::copy(std::filesystem::path(QUORVANE_SOURCE_DIR) / "data", "data",
-                          std::filesystem::copy_options::recursive);
-    std::ifstream in("data/music/battle.txt");
-    std::string text, line;
-    int number = 0, peakLine = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        if (line.rfind("peak ", 0) == 0) {
-            line = "peak nan";
-            peakLine = number;
-        }
-        text += line + "\n";
-    }
-    in.close();
-    ASSERT_GT(peakLine, 0) << "the battle theme has no peak line";
-    dir.Write("data/music/battle.txt", text);
-
-    // exec, so that a crash shows as the signal rather than as the shell's exit.
-    const std::string command = std::string("exec '") + QUORVANE_DATAGEN + "' data game >/dev/null 2>errors.txt";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status)) << "the generator died of signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    const std::string errors = ReadFile("errors.txt");
-    EXPECT_NE(errors.find("data/music/battle.txt:" + std::to_string(peakLine)), std::string::npos) << errors;
-    EXPECT_FALSE(std::filesystem::exists("game/mus_d.mp3"));
-}
-
-// --- the generator's files and failures ------------------------------------
-// The whole program on small sources of its own, quick to generate. Each run
-// is bounded in CPU time, so a case that would run long fails rather than
-// stalls. The screen setting is padded to be the largest file, so that a
-// file-size limit can let every other file through and stop at it.
+// --- the generator as a program ---------------------------------------------
+// Each run is bounded in CPU time, so a case that would run long fails rather
+// than stalls. Most runs take small sources of their own, quick to generate,
+// in which the screen setting is padded to be the largest file: a file-size
+// limit can then let every other file through and stop at it.
 
 constexpr rlim_t kCpuSeconds = 3;
 
@@ -871,6 +839,35 @@ void ExpectOneLine(const std::string& errors, const std::string& place, const st
     EXPECT_EQ(errors.rfind("quorvane-datagen: " + place, 0), 0u) << "wanted " << place << ", got \"" << errors << "\"";
     EXPECT_NE(errors.find(reason), std::string::npos) << "wanted " << reason << ", got \"" << errors << "\"";
     EXPECT_TRUE(!errors.empty() && errors.find('\n') == errors.size() - 1) << "not one line: \"" << errors << "\"";
+}
+
+// The whole program on a copy of the real sources: a bad number is an exit
+// with a message, and the music it would have made is not written.
+TEST(DatagenProgram, NanPeakInTheBattleThemeStopsWithItsLine)
+{
+    ScratchDir dir;
+    std::filesystem::copy(std::filesystem::path(QUORVANE_SOURCE_DIR) / "data", "data",
+                          std::filesystem::copy_options::recursive);
+    std::ifstream in("data/music/battle.txt");
+    std::string text, line;
+    int number = 0, peakLine = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (line.rfind("peak ", 0) == 0) {
+            line = "peak nan";
+            peakLine = number;
+        }
+        text += line + "\n";
+    }
+    in.close();
+    ASSERT_GT(peakLine, 0) << "the battle theme has no peak line";
+    dir.Write("data/music/battle.txt", text);
+
+    const DatagenRun run = RunDatagen("game");
+    ASSERT_EQ(run.signal, 0) << "the generator died of signal " << run.signal;
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("data/music/battle.txt:" + std::to_string(peakLine)), std::string::npos) << run.errors;
+    EXPECT_FALSE(std::filesystem::exists("game/mus_d.mp3"));
 }
 
 struct WriteCase {

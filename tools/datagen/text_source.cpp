@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -102,7 +103,7 @@ void WriteWholeFile(const std::string& path, const std::string& bytes)
         done += size_t(wrote);
     }
     if (close(fd) != 0) fail(errno, false);
-    if (rename(partial.c_str(), path.c_str()) != 0) fail(errno, false);
+    if (std::rename(partial.c_str(), path.c_str()) != 0) fail(errno, false);
 }
 
 void MakeDirectories(const std::string& path)

@@ -1,15 +1,19 @@
-// Checks the generated game folder: the tile sheets' layout and transparent
+// Checks the generated data folder: the tile sheets' layout and transparent
 // background, the sound configuration against the files it names, the
 // formats and lengths of the sound and music files, and how the sounds mix.
 // Then the generator itself on small sources with a slip in them.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <mpg123.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -29,7 +33,14 @@
 
 namespace {
 
-const std::string kGameDir = QUORVANE_GAME_DIR;
+// The data as generated, which no player edits: a screen setting changed in
+// the game folder must not fail these checks.
+const std::string kDataDir = QUORVANE_DATA_DIR;
+
+std::string ReadGenerated(const std::string& name)
+{
+    return ReadFile(std::filesystem::path(kDataDir) / name);
+}
 
 uint32_t Le32(const std::string& b, size_t at)
 {
@@ -57,7 +68,7 @@ struct Sheet {
 Sheet LoadSheet(const std::string& name, int width, int height)
 {
     Sheet s;
-    s.bytes = ReadGameFile(name);
+    s.bytes = ReadGenerated(name);
     EXPECT_GE(s.bytes.size(), 54u) << name;
     if (s.bytes.size() < 54) return s;
     EXPECT_EQ(s.bytes.substr(0, 2), "BM") << name;
@@ -131,7 +142,7 @@ TEST(DataFiles, CursorTileIsCentredOnItsHotspot)
 
 TEST(DataFiles, ParticleIsA64SquareRgbPng)
 {
-    std::string png = ReadGameFile("bmpaa.png");
+    std::string png = ReadGenerated("bmpaa.png");
     ASSERT_GE(png.size(), 33u);
     EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
     EXPECT_EQ(png.substr(12, 4), "IHDR");
@@ -143,7 +154,7 @@ TEST(DataFiles, ParticleIsA64SquareRgbPng)
 
 TEST(DataFiles, SoundConfigNamesEveryEffectOnceWithExistingVorbisFiles)
 {
-    std::istringstream config(ReadGameFile("asndcnf.txt"));
+    std::istringstream config(ReadGenerated("asndcnf.txt"));
     std::string line;
     std::set<int> ids;
     bool sawComment = false;
@@ -159,7 +170,7 @@ TEST(DataFiles, SoundConfigNamesEveryEffectOnceWithExistingVorbisFiles)
         ASSERT_TRUE(line[2] >= '0' && line[2] <= '9' && line[3] == ':') << line;
         int id = line[2] - '0';
         EXPECT_TRUE(ids.insert(id).second) << "id " << id << " twice";
-        std::string ogg = ReadGameFile("sound/" + line.substr(4));
+        std::string ogg = ReadGenerated("sound/" + line.substr(4));
         ASSERT_GE(ogg.size(), 64u) << line;
         EXPECT_EQ(ogg.substr(0, 4), "OggS") << line;
         EXPECT_EQ(ogg.substr(28, 7), std::string("\x01vorbis", 7)) << line;
@@ -170,7 +181,7 @@ TEST(DataFiles, SoundConfigNamesEveryEffectOnceWithExistingVorbisFiles)
 
 TEST(DataFiles, ScreenConfigDefaultsToTheDoubledWindow)
 {
-    std::istringstream config(ReadGameFile("zscrcnf.txt"));
+    std::istringstream config(ReadGenerated("zscrcnf.txt"));
     std::string line, last;
     while (std::getline(config, line)) {
         ASSERT_TRUE(line.empty() || line[0] == '#' || line.compare(0, 2, "S:") == 0) << line;
@@ -193,10 +204,10 @@ double Mp3Seconds(const std::string& mp3)
 
 TEST(DataFiles, MusicFilesAreMp3OfPlayableLength)
 {
-    const double battle = Mp3Seconds(ReadGameFile("mus_d.mp3"));
+    const double battle = Mp3Seconds(ReadGenerated("mus_d.mp3"));
     EXPECT_GE(battle, 30.0);
     EXPECT_LE(battle, 91.0);
-    const double ending = Mp3Seconds(ReadGameFile("musu_hap.mp3"));
+    const double ending = Mp3Seconds(ReadGenerated("musu_hap.mp3"));
     EXPECT_GE(ending, 20.0);
     EXPECT_LE(ending, 120.0);
 }
@@ -227,7 +238,7 @@ std::vector<float> DecodeVorbis(const std::string& name)
 {
     std::vector<float> out;
     OggVorbis_File file;
-    if (ov_fopen((kGameDir + "/" + name).c_str(), &file) != 0) return out;
+    if (ov_fopen((kDataDir + "/" + name).c_str(), &file) != 0) return out;
     const vorbis_info* info = ov_info(&file, -1);
     if (info != nullptr && info->channels == 1 && info->rate == kRate) {
         float** pcm = nullptr;
@@ -251,7 +262,7 @@ Stereo DecodeMp3(const std::string& name)
     mpg123_param(mp3, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0.0);
     mpg123_format_none(mp3);
     mpg123_format(mp3, kRate, MPG123_STEREO, MPG123_ENC_FLOAT_32);
-    if (mpg123_open(mp3, (kGameDir + "/" + name).c_str()) == MPG123_OK) {
+    if (mpg123_open(mp3, (kDataDir + "/" + name).c_str()) == MPG123_OK) {
         std::vector<float> buffer(8192);
         for (;;) {
             size_t bytes = 0;
@@ -293,7 +304,7 @@ const std::map<int, std::vector<float>>& EffectsById()
 {
     static const std::map<int, std::vector<float>> effects = [] {
         std::map<int, std::vector<float>> byId;
-        std::istringstream config(ReadGameFile("asndcnf.txt"));
+        std::istringstream config(ReadGenerated("asndcnf.txt"));
         std::string line;
         while (std::getline(config, line)) {
             if (line.size() > 4 && line.compare(0, 2, "S:") == 0 && line[3] == ':') {
@@ -744,6 +755,92 @@ TEST_P(DatagenSource, BadNumberNamesItsFileAndLine)
 INSTANTIATE_TEST_SUITE_P(Sources, DatagenSource, ::testing::ValuesIn(kSourceCases),
                          [](const ::testing::TestParamInfo<SourceCase>& info) { return std::string(info.param.name); });
 
+// --- the generator as a program ---------------------------------------------
+// Each run is bounded in CPU time, so a case that would run long fails rather
+// than stalls. Most runs take small sources of their own, quick to generate,
+// in which the screen setting is padded to be the largest file: a file-size
+// limit can then let every other file through and stop at it.
+
+constexpr rlim_t kCpuSeconds = 3;
+
+const char* const kSmallSprite = "size 2 2\ncolour x 10 20 30\ncolour . none\ngrid\nx.\n.x\n";
+const char* const kSmallScore = "tempo 1000\nbar 1\nvoice lead\nsection a\nlead | c4/4 |\nend\nsong a\nloop\n";
+
+std::string PaddedScreenSetting()
+{
+    std::string text;
+    for (int i = 0; i < 100; ++i) text += "# a comment line to make the screen setting the largest file\n";
+    return text + "S:0\n";
+}
+
+void WriteSmallSources(const ScratchDir& dir)
+{
+    dir.Write("data/sprites/sheets.txt",
+              "sheet tilebmp.bmp 40 40 2 2\ntile 1 a.txt\nend\nsheet tileteki.bmp 4 2 2 2\ntile 0 a.txt\nend\n");
+    dir.Write("data/sprites/a.txt", kSmallSprite);
+    dir.Write("data/sound/effects.txt", "sound 0 a.ogg peak=0.5\ntone wave=sine from=440 len=0.1\nend\n");
+    dir.Write("data/music/battle.txt", kSmallScore);
+    dir.Write("data/music/ending.txt", kSmallScore);
+    dir.Write("data/config/zscrcnf.txt", PaddedScreenSetting());
+}
+
+struct DatagenRun {
+    int status = -1;  // the exit status; -1 when it died of a signal
+    int signal = 0;
+    std::string errors;
+};
+
+// Runs the generator, without a shell, on data/ into out in the current
+// folder: stdout to /dev/null or /dev/full, each file it writes limited to
+// fileSize bytes (SIGXFSZ ignored, so a write past it fails as on a full disk).
+DatagenRun RunDatagen(const std::string& out, rlim_t fileSize = RLIM_INFINITY, bool stdoutFull = false)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        const int output = open(stdoutFull ? "/dev/full" : "/dev/null", O_WRONLY);
+        const int errors = open("errors.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (output < 0 || errors < 0 || dup2(output, 1) < 0 || dup2(errors, 2) < 0) _exit(126);
+        const rlimit cpu{kCpuSeconds, kCpuSeconds + 1};
+        const rlimit size{fileSize, fileSize};
+        if (setrlimit(RLIMIT_CPU, &cpu) != 0 || setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(126);
+        signal(SIGXFSZ, SIG_IGN);
+        execl(QUORVANE_DATAGEN, QUORVANE_DATAGEN, "data", out.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    DatagenRun run;
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) {
+        ADD_FAILURE() << "cannot run " << QUORVANE_DATAGEN;
+        return run;
+    }
+    if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+    run.errors = ReadFile("errors.txt");
+    return run;
+}
+
+// Every file under a folder, by its path there, with its bytes.
+std::map<std::string, std::string> FilesIn(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::string> files;
+    if (!std::filesystem::exists(folder)) return files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_directory()) {
+            files[std::filesystem::relative(entry.path(), folder).string()] = ReadFile(entry.path());
+        }
+    }
+    return files;
+}
+
+// One line on stderr that starts with the program's name and the place, and
+// gives the reason.
+void ExpectOneLine(const std::string& errors, const std::string& place, const std::string& reason)
+{
+    EXPECT_EQ(errors.rfind("quorvane-datagen: " + place, 0), 0u) << "wanted " << place << ", got \"" << errors << "\"";
+    EXPECT_NE(errors.find(reason), std::string::npos) << "wanted " << reason << ", got \"" << errors << "\"";
+    EXPECT_TRUE(!errors.empty() && errors.find('\n') == errors.size() - 1) << "not one line: \"" << errors << "\"";
+}
+
 // The whole program on a copy of the real sources: a bad number is an exit
 // with a message, and the music it would have made is not written.
 TEST(DatagenProgram, NanPeakInTheBattleThemeStopsWithItsLine)
@@ -766,14 +863,145 @@ TEST(DatagenProgram, NanPeakInTheBattleThemeStopsWithItsLine)
     ASSERT_GT(peakLine, 0) << "the battle theme has no peak line";
     dir.Write("data/music/battle.txt", text);
 
-    // exec, so that a crash shows as the signal rather than as the shell's exit.
-    const std::string command = std::string("exec '") + QUORVANE_DATAGEN + "' data game >/dev/null 2>errors.txt";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status)) << "the generator died of signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    const std::string errors = ReadFile("errors.txt");
-    EXPECT_NE(errors.find("data/music/battle.txt:" + std::to_string(peakLine)), std::string::npos) << errors;
+    const DatagenRun run = RunDatagen("game");
+    ASSERT_EQ(run.signal, 0) << "the generator died of signal " << run.signal;
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("data/music/battle.txt:" + std::to_string(peakLine)), std::string::npos) << run.errors;
     EXPECT_FALSE(std::filesystem::exists("game/mus_d.mp3"));
 }
+
+struct WriteCase {
+    const char* name;
+    const char* cut;   // the file a file-size limit stops, or "" for none
+    bool stdoutFull;   // stdout on /dev/full
+    bool formerRun;    // the folder holds a whole former run
+    const char* file;  // what the message names
+    const char* reason;
+};
+
+void PrintTo(const WriteCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const WriteCase kWriteCases[] = {
+    // The disk that holds every file but the screen setting, written last.
+    {"screen_setting_cut", "zscrcnf.txt", false, false, "out/zscrcnf.txt", "File too large"},
+    {"screen_setting_cut_over_a_former_run", "zscrcnf.txt", false, true, "out/zscrcnf.txt", "File too large"},
+    // A smaller one that stops the first file.
+    {"tile_sheet_cut", "tilebmp.bmp", false, false, "out/tilebmp.bmp", "File too large"},
+    {"tile_sheet_cut_over_a_former_run", "tilebmp.bmp", false, true, "out/tilebmp.bmp", "File too large"},
+    // The summary waits in the buffer and fails at the last flush.
+    {"stdout_full", "", true, false, "standard output", "No space left on device"},
+};
+
+class DatagenWrite : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(DatagenWrite, FailedWriteStopsAndLeavesNoCutFile)
+{
+    const WriteCase& c = GetParam();
+    ScratchDir dir;
+    WriteSmallSources(dir);
+    const DatagenRun good = RunDatagen("good");
+    ASSERT_EQ(good.status, 0) << good.errors;
+    const std::map<std::string, std::string> made = FilesIn("good");
+
+    // The limit lets through every file smaller than the one to cut.
+    rlim_t limit = RLIM_INFINITY;
+    if (*c.cut != '\0') {
+        ASSERT_EQ(made.count(c.cut), 1u) << c.cut << " is not made";
+        const size_t cutSize = made.at(c.cut).size();
+        size_t below = cutSize / 2;
+        for (const auto& [name, bytes] : made) {
+            if (bytes.size() < cutSize) below = std::max(below, bytes.size());
+        }
+        limit = below;
+    }
+    if (c.formerRun) std::filesystem::copy("good", "out", std::filesystem::copy_options::recursive);
+
+    const DatagenRun run = RunDatagen("out", limit, c.stdoutFull);
+    EXPECT_EQ(run.signal, 0) << "the generator died of signal " << run.signal;
+    EXPECT_EQ(run.status, 1);
+    ExpectOneLine(run.errors, c.file, c.reason);
+    // Whatever is there is whole: a former run's file as it was, or one made
+    // whole; no partial file is left beside them.
+    const std::map<std::string, std::string> left = FilesIn("out");
+    for (const auto& [name, bytes] : left) {
+        auto wanted = made.find(name);
+        if (wanted == made.end()) {
+            ADD_FAILURE() << "left " << name << ", " << bytes.size() << " bytes";
+        } else {
+            EXPECT_TRUE(bytes == wanted->second)
+                << name << " holds " << bytes.size() << " bytes, not its " << wanted->second.size();
+        }
+    }
+    if (c.formerRun) {
+        EXPECT_EQ(left.size(), made.size()) << "a former file is gone";
+    } else if (*c.cut != '\0') {
+        EXPECT_EQ(left.count(c.cut), 0u) << c.cut << " was left";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, DatagenWrite, ::testing::ValuesIn(kWriteCases),
+                         [](const ::testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
+
+// A song of 12000 s in a few lines: refused from the score as written, before
+// its 12.8 million notes are made.
+std::string LongScore()
+{
+    std::string song = "song";
+    for (int i = 0; i < 200; ++i) song += " a";
+    return "tempo 1000\nbar 4\nvoice lead\nsection a\nlead [[c4/256]x1000]x64\nend\n" + song + "\n";
+}
+
+struct RefusalCase {
+    const char* name;
+    const char* source;  // under data/
+    bool folder;         // a folder in its place; otherwise the long score
+    const char* place;   // the start of the message
+    const char* reason;
+    const char* unmade;  // the file made from it
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const RefusalCase kRefusalCases[] = {
+    {"screen_setting_folder", "config/zscrcnf.txt", true, "data/config/zscrcnf.txt: ", "Is a directory", "zscrcnf.txt"},
+    {"effects_folder", "sound/effects.txt", true, "data/sound/effects.txt: ", "Is a directory", "asndcnf.txt"},
+    {"sheets_folder", "sprites/sheets.txt", true, "data/sprites/sheets.txt: ", "Is a directory", "tilebmp.bmp"},
+    {"sprite_folder", "sprites/a.txt", true, "data/sprites/a.txt: ", "Is a directory", "tilebmp.bmp"},
+    {"score_folder", "music/battle.txt", true, "data/music/battle.txt: ", "Is a directory", "mus_d.mp3"},
+    {"song_too_long", "music/battle.txt", false, "data/music/battle.txt:7: ", "song lasts 12000 s, more than 300 s",
+     "mus_d.mp3"},
+};
+
+class DatagenRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(DatagenRefusal, SourceItCannotUseStopsItWithTheFileAndReason)
+{
+    const RefusalCase& c = GetParam();
+    ScratchDir dir;
+    WriteSmallSources(dir);
+    const std::filesystem::path source = std::filesystem::path("data") / c.source;
+    if (c.folder) {
+        std::filesystem::remove(source);
+        std::filesystem::create_directory(source);
+    } else {
+        dir.Write(source.string(), LongScore());
+    }
+    const DatagenRun run = RunDatagen("out");
+    EXPECT_EQ(run.signal, 0) << "the generator died of signal " << run.signal;
+    EXPECT_EQ(run.status, 1);
+    ExpectOneLine(run.errors, c.place, c.reason);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path("out") / c.unmade)) << c.unmade << " was made";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, DatagenRefusal, ::testing::ValuesIn(kRefusalCases),
+                         [](const ::testing::TestParamInfo<RefusalCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -4,6 +4,8 @@
 //
 //   quorvane-datagen <data folder> <game folder>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -29,6 +31,13 @@ constexpr MusicFile kMusic[] = {
     {"ending.txt", "musu_hap.mp3"},
 };
 
+// The summary on stdout is part of the run: a line that cannot be written
+// fails it, as a file would.
+void CheckPrinted(int printed)
+{
+    if (printed < 0) datagen::FailSystem("standard output", "cannot write", errno);
+}
+
 void Run(const std::string& data, const std::string& out)
 {
     using namespace datagen;
@@ -39,20 +48,23 @@ void Run(const std::string& data, const std::string& out)
     std::vector<SoundEffect> effects = RenderSoundEffects(data + "/sound/effects.txt");
     WriteSoundEffects(effects, out);
     for (const SoundEffect& effect : effects) {
-        std::printf("  sound %d %-14s %.2f s\n", effect.id, effect.fileName.c_str(),
-                    double(effect.samples.size()) / SampleRate);
+        CheckPrinted(std::printf("  sound %d %-14s %.2f s\n", effect.id, effect.fileName.c_str(),
+                                 double(effect.samples.size()) / SampleRate));
     }
 
     for (const MusicFile& music : kMusic) {
         Score score = LoadScore(data + "/music/" + music.source);
         StereoSamples samples = RenderScore(score);
         WriteWholeFile(out + "/" + music.output, EncodeMp3(samples.left, samples.right));
-        std::printf("  music %-13s %.2f s, %s\n", music.output, double(samples.left.size()) / SampleRate,
-                    score.loop ? "looping" : "once");
+        CheckPrinted(std::printf("  music %-13s %.2f s, %s\n", music.output, double(samples.left.size()) / SampleRate,
+                                 score.loop ? "looping" : "once"));
     }
 
     // The screen configuration is plain text already; it is copied as written.
     WriteWholeFile(out + "/zscrcnf.txt", ReadWholeFile(data + "/config/zscrcnf.txt"));
+
+    // Whatever the summary left in the buffer goes out here or fails here.
+    if (std::fflush(stdout) != 0) FailSystem("standard output", "cannot write", errno);
 }
 
 }  // namespace
@@ -63,6 +75,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <data folder> <game folder>\n", argv[0]);
         return 2;
     }
+    // Past a file-size limit a write then fails with its reason, and the
+    // partial file is removed, instead of the process dying halfway.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         Run(argv[1], argv[2]);
     } catch (const std::exception& error) {

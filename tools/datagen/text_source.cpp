@@ -1,11 +1,14 @@
 #include "tools/datagen/text_source.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <sstream>
 
 namespace datagen {
@@ -43,21 +46,64 @@ void Fail(const std::string& path, int line, const std::string& message)
     throw SourceError(out.str());
 }
 
+void FailSystem(const std::string& path, const std::string& what, int error)
+{
+    throw SourceError(path + ": " + what + ": " + std::strerror(error));
+}
+
 std::string ReadWholeFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) Fail(path, 0, "cannot open");
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    // Read through the descriptor rather than a stream: a stream opens a
+    // folder, reads nothing from it and reports no error, and it hides a read
+    // that fails partway as an early end of file.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) FailSystem(path, "cannot open", errno);
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            close(fd);
+            FailSystem(path, "cannot read", error);
+        }
+        bytes.append(buffer, size_t(got));
+    }
+    close(fd);  // read only: nothing can be lost at the close
+    return bytes;
 }
 
 void WriteWholeFile(const std::string& path, const std::string& bytes)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) Fail(path, 0, "cannot write");
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) Fail(path, 0, "write failed");
+    // Written beside its final name and renamed over it only when whole: a
+    // full disk then leaves no cut file where the game looks, and the file of
+    // a former run stays as it was.
+    std::string partial = path + ".partial-XXXXXX";
+    const int fd = mkstemp(partial.data());
+    if (fd < 0) FailSystem(path, "cannot write", errno);
+    auto fail = [&](int error, bool open) {
+        if (open) close(fd);
+        unlink(partial.c_str());
+        FailSystem(path, "cannot write", error);
+    };
+    // mkstemp makes the file for its owner alone; the data files are for
+    // anyone the umask allows, as a plain create would make them.
+    const mode_t mask = umask(0);
+    umask(mask);
+    if (fchmod(fd, 0666 & ~mask) != 0) fail(errno, true);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0) {
+            if (errno == EINTR) continue;
+            fail(errno, true);
+        }
+        done += size_t(wrote);
+    }
+    if (close(fd) != 0) fail(errno, false);
+    if (std::rename(partial.c_str(), path.c_str()) != 0) fail(errno, false);
 }
 
 void MakeDirectories(const std::string& path)
@@ -66,7 +112,7 @@ void MakeDirectories(const std::string& path)
     for (size_t i = 0; i <= path.size(); ++i) {
         if (i == path.size() || path[i] == '/') {
             if (!partial.empty() && mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) {
-                Fail(partial, 0, "cannot create folder");
+                FailSystem(partial, "cannot create folder", errno);
             }
         }
         if (i < path.size()) partial += path[i];

@@ -23,7 +23,10 @@ public:
 // to the end of the line; blank lines are dropped.
 std::vector<SourceLine> ReadSourceLines(const std::string& path);
 
+// A file that cannot be read whole, or a folder, is an error naming the file
+// and the system's reason.
 std::string ReadWholeFile(const std::string& path);
+// Replaces path with bytes whole, or leaves it as it was and throws.
 void WriteWholeFile(const std::string& path, const std::string& bytes);
 void MakeDirectories(const std::string& path);
 
@@ -46,6 +49,8 @@ private:
 };
 
 [[noreturn]] void Fail(const std::string& path, int line, const std::string& message);
+// "path: what: REASON", the reason the system gave for error (an errno).
+[[noreturn]] void FailSystem(const std::string& path, const std::string& what, int error);
 
 // A number as written in a source; one that is not finite (nan, inf, or too
 // big for a double) is an error, since no setting has a use for it.

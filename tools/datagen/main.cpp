@@ -3,6 +3,10 @@
 // configuration, the two music tracks and the screen configuration.
 //
 //   quorvane-datagen <data folder> <game folder>
+//   quorvane-datagen --copy <from folder> <to folder> <file>...
+//
+// The second form copies files it made into another folder, each written
+// whole beside its name and renamed into place, as the first form writes.
 
 #include <cerrno>
 #include <csignal>
@@ -67,19 +71,37 @@ void Run(const std::string& data, const std::string& out)
     if (std::fflush(stdout) != 0) FailSystem("standard output", "cannot write", errno);
 }
 
+void Copy(const std::string& from, const std::string& to, char** files, int count)
+{
+    using namespace datagen;
+    for (int i = 0; i < count; ++i) {
+        const std::string file = files[i];
+        const size_t slash = file.rfind('/');
+        MakeDirectories(slash == std::string::npos ? to : to + "/" + file.substr(0, slash));
+        WriteWholeFile(to + "/" + file, ReadWholeFile(from + "/" + file));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <data folder> <game folder>\n", argv[0]);
+    const bool copy = argc >= 4 && std::string(argv[1]) == "--copy";
+    if (argc != 3 && !copy) {
+        std::fprintf(stderr,
+                     "usage: %s <data folder> <game folder>\n"
+                     "       %s --copy <from folder> <to folder> <file>...\n",
+                     argv[0], argv[0]);
         return 2;
     }
     // Past a file-size limit a write then fails with its reason, and the
     // partial file is removed, instead of the process dying halfway.
     std::signal(SIGXFSZ, SIG_IGN);
     try {
-        Run(argv[1], argv[2]);
+        if (copy)
+            Copy(argv[2], argv[3], argv + 4, argc - 4);
+        else
+            Run(argv[1], argv[2]);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "quorvane-datagen: %s\n", error.what());
         return 1;

@@ -7,7 +7,7 @@
 set -uo pipefail
 script=$(realpath "${1:-$(dirname "$0")/../../tools/install_deps.sh}")
 bash_path=$(command -v bash)
-scratch=$(mktemp -d)
+scratch=$(mktemp -d 2>&1) || { echo "install_deps_test: cannot make a scratch folder in ${TMPDIR:-/tmp}: ${scratch##*: }" >&2; exit 1; }
 trap 'rm -rf "$scratch"' EXIT
 # shellcheck source=case_table.sh
 source "$(dirname "$0")/case_table.sh"

@@ -7,7 +7,7 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 script=$(realpath "${1:-$here/source_format.sh}")
 style=$here/../../.clang-format
-scratch=$(mktemp -d)
+scratch=$(mktemp -d 2>&1) || { echo "source_format_test: cannot make a scratch folder in ${TMPDIR:-/tmp}: ${scratch##*: }" >&2; exit 1; }
 trap 'rm -rf "$scratch"' EXIT
 # shellcheck source=case_table.sh
 source "$here/case_table.sh"

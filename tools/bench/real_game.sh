@@ -67,7 +67,7 @@ flip_stats() {
       prev = $2; have = 1 }' "$work/flips.log" | sort -n > "$work/$label.gaps"
   awk -v l="$label" '
     { d = $1; g[NR] = d; s += d; ss += d * d; if (d > 21) late++; at = $2 }
-    END { n = NR; if (n == 0) { print l, "no flips"; exit }
+    END { n = NR; if (n == 0) { print l ": no flips in the sample" > "/dev/stderr"; exit 1 }
           m = s / n; sd = sqrt(ss / n - m * m); if (sd != sd) sd = 0
           r = int(0.99 * n); if (r < 0.99 * n) r++   # nearest rank
           printf "%-7s flips: %d intervals, mean %.3f ms, sd %.3f ms, min %.3f, p99 %.3f, max %.3f (at %.1f s), over 21 ms: %d\n",
@@ -80,7 +80,7 @@ for _ in $(seq "${QUORVANE_BENCH_LOAD:-0}"); do
 done
 
 cd "$game_dir"
-QUORVANE_FLIP_LOG="$work/flips.log" SDL_AUDIODRIVER=dummy ./quorvane &
+QUORVANE_FLIP_LOG="$work/flips.log" SDL_AUDIODRIVER=dummy ./quorvane 2>"$work/game.err" &
 pid=$!
 focus_game "$pid"
 sleep 2
@@ -94,6 +94,6 @@ sample_cpu battle
 sleep 1              # the last flips of the sample
 
 kill -TERM "$pid"    # SDL turns it into a quit; the flip log is written then
-wait "$pid" || true
+finish_game "$pid" "$work/game.err" "$work/flips.log"
 flip_stats title
 flip_stats battle

@@ -23,16 +23,16 @@ cd "$game_dir"
 for _ in $(seq "$runs"); do
   rm -f "$work/flips.log"
   t0=$(now_us)
-  QUORVANE_FLIP_LOG="$work/flips.log" SDL_AUDIODRIVER=dummy ./quorvane &
+  QUORVANE_FLIP_LOG="$work/flips.log" SDL_AUDIODRIVER=dummy ./quorvane 2>"$work/game.err" &
   pid=$!
   focus_game "$pid"
   sleep 1
   press Escape
-  wait "$pid" || true
+  finish_game "$pid" "$work/game.err" "$work/flips.log"
   awk -v t0="$t0" 'NR == 1 { print $2 - t0 }' "$work/flips.log" >> "$work/game_startup"
 done
 
-SDL_AUDIODRIVER=dummy /usr/bin/time -f %M -o "$work/game_rss" ./quorvane &
+SDL_AUDIODRIVER=dummy /usr/bin/time -f %M -o "$work/game_rss" ./quorvane 2>"$work/game.err" &
 pid=$!
 # /usr/bin/time's child is the game.
 game_pid=
@@ -44,7 +44,14 @@ done
 focus_game "$game_pid"
 sleep 1; press x; sleep 1; press c; sleep 4
 press Escape
-wait "$pid" || true
+# /usr/bin/time exits with the game's status.
+status=0
+wait "$pid" || status=$?
+cat "$work/game.err" >&2
+if [ $status -ne 0 ] || ! grep -qx '[0-9][0-9]*' "$work/game_rss"; then
+  echo "$bench_name: the game's run for its peak memory failed (exit $status)" >&2
+  exit 1
+fi
 
 for _ in $(seq "$runs"); do
   t0=$(now_us)

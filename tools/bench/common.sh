@@ -36,10 +36,12 @@ press() {
   xdotool keyup "$1"
 }
 
-# Waits for the game's window (process PID), then gives it the keyboard.
+# Waits for the game's window (process PID, its stderr in ERR_FILE), then
+# gives it the keyboard.
 focus_game() {
   local window
   if ! window=$(timeout 20 xdotool search --sync --pid "$1" --name . | awk 'NR == 1') || [ -z "$window" ]; then
+    cat "$2" >&2
     echo "$bench_name: no game window" >&2
     exit 1
   fi

@@ -82,7 +82,7 @@ done
 cd "$game_dir"
 QUORVANE_FLIP_LOG="$work/flips.log" SDL_AUDIODRIVER=dummy ./quorvane 2>"$work/game.err" &
 pid=$!
-focus_game "$pid"
+focus_game "$pid" "$work/game.err"
 sleep 2
 
 sample_cpu title

@@ -25,7 +25,7 @@ for _ in $(seq "$runs"); do
   t0=$(now_us)
   QUORVANE_FLIP_LOG="$work/flips.log" SDL_AUDIODRIVER=dummy ./quorvane 2>"$work/game.err" &
   pid=$!
-  focus_game "$pid"
+  focus_game "$pid" "$work/game.err"
   sleep 1
   press Escape
   finish_game "$pid" "$work/game.err" "$work/flips.log"
@@ -41,7 +41,7 @@ for _ in $(seq 100); do
   [ -n "$game_pid" ] && break
   sleep 0.02
 done
-focus_game "$game_pid"
+focus_game "$game_pid" "$work/game.err"
 sleep 1; press x; sleep 1; press c; sleep 4
 press Escape
 # /usr/bin/time exits with the game's status.

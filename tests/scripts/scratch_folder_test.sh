@@ -105,6 +105,12 @@ case_source_format_test() {
   expect_stopped_at_once source_format_test
 }
 
+case_fuzz_seconds_test() {
+  setup
+  run "$root/tests/scripts/fuzz_seconds_test.sh"
+  expect_stopped_at_once fuzz_seconds_test
+}
+
 case_install_deps_test() {
   setup
   run "$root/tests/scripts/install_deps_test.sh"

@@ -74,6 +74,20 @@ case_without_git_every_source_outside_build_counts() {
   expect_line "source_format: 2 files, 1 not formatted"
 }
 
+# Other builds sit beside build/ as build-NAME/, CMake's generated sources
+# in them.
+case_without_git_no_build_folder_counts() {
+  GIT=no setup
+  mkdir -p "$dir/build-bench/gen" "$dir/build-asan" "$dir/src"
+  printf '%s' "$bad" >"$dir/build-bench/gen/generated.cpp"
+  printf '%s' "$bad" >"$dir/build-asan/config.h"
+  printf '%s' "$bad" >"$dir/src/c.cpp"
+  run
+  expect_status 1
+  expect_line "./src/c.cpp does not follow .clang-format (clang-format -i ./src/c.cpp mends it)"
+  expect_line "source_format: 2 files, 1 not formatted"
+}
+
 case_unreadable_style_fails() {
   setup
   echo 'NoSuchKey: 1' >>"$dir/.clang-format"

@@ -57,13 +57,14 @@ for timeline in "$@"; do
   if [ ! -f "$timeline" ] || [ ! -r "$timeline" ]; then
     echo "$name: cannot read the timeline $timeline"; failures=$((failures + 1)); continue
   fi
-  timeline=$(realpath "$timeline")
+  if ! timeline=$(realpath "$timeline"); then
+    echo "$name: cannot find the timeline's folder"; failures=$((failures + 1)); continue
+  fi
   stored=${timeline%.txt}.trace
   # Without its arguments the runner would play a random seed for ever.
-  if ! grep -q '^# args: ' "$timeline"; then
+  if ! grep -q '^# args: ' "$timeline" || ! args=$(sed -n 's/^# args: //p' "$timeline"); then
     echo "$name: no '# args:' line in $timeline"; failures=$((failures + 1)); continue
   fi
-  args=$(sed -n 's/^# args: //p' "$timeline")
   # shellcheck disable=SC2086
   (cd "$data_dir" && "$runner" $args --input "$timeline" --trace) >"$got"
   status=$?
@@ -81,7 +82,7 @@ for timeline in "$@"; do
       failures=$((failures + 1)); continue
     fi
     # Copied beside the trace first, so that the rename replaces it whole.
-    if cp "$got" "$stored.new" && mv -f "$stored.new" "$stored"; then
+    if cp -T "$got" "$stored.new" && mv -fT "$stored.new" "$stored"; then
       echo "$name: $(line_count "$stored") lines written"; written=$((written + 1))
     else
       rm -f "$stored.new"; echo "$name: cannot write $stored"; failures=$((failures + 1))

@@ -20,6 +20,7 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 build=$(cd "${1:-$here/../../build-bench}" && pwd)
 runs=${2:-5}
+[[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "$bench_name: RUNS must be a whole number from 1, not '$runs'" >&2; exit 2; }
 bench_setup "$build/game" windowless
 timeline="$here/efb_heavy.timeline"
 frame_cost="$build/bench/quorvane-frame-cost"

@@ -225,14 +225,23 @@ void StampFlip()
         {static_cast<int>(KitMs()), std::chrono::duration_cast<std::chrono::microseconds>(wall).count()});
 }
 
+// A log cut short would give the benchmark wrong figures, so a write that
+// fails anywhere, the last flush and the close included, is said.
 void WriteFlipLog()
 {
     const SdlState& s = S();
     if (s.flipLogPath == nullptr) return;
-    if (FILE* fp = std::fopen(s.flipLogPath, "a")) {
-        for (const FlipStamp& f : s.flipLog) std::fprintf(fp, "%d %lld\n", f.ms, f.wallUs);
-        std::fclose(fp);
+    FILE* fp = std::fopen(s.flipLogPath, "a");
+    bool ok = fp != nullptr;
+    for (size_t i = 0; ok && i < s.flipLog.size(); ++i)
+        ok = std::fprintf(fp, "%d %lld\n", s.flipLog[i].ms, s.flipLog[i].wallUs) >= 0;
+    if (ok) ok = std::fflush(fp) == 0;
+    int error = errno;
+    if (fp != nullptr && std::fclose(fp) != 0 && ok) {
+        ok = false;
+        error = errno;
     }
+    if (!ok) kitcore::Report("cannot write the flip log %s: %s", s.flipLogPath, std::strerror(error));
 }
 
 Sound* FindSound(int handle)

@@ -1,29 +1,45 @@
 #!/usr/bin/env bash
 # Installs the Debian packages for
-#   the game:            cmake, g++, make, pkg-config; SDL2 with its image, mixer
+#   building and playing (./play, with `play`):
+#                        cmake, g++, make, pkg-config; SDL2 with its image, mixer
 #                        and ttf parts; fontconfig and the IPA Mincho font; libpng;
-#   the data generator:  libpng, and Vorbis and LAME to encode sounds and music;
-#   the tests:           GoogleTest; Vorbis and mpg123 to decode the generated
-#                        files; the sanitizer build's ASan/UBSan runtime (it comes
-#                        with g++); clang and its sanitizer and libFuzzer runtime
-#                        (libclang-rt-14-dev) for the fuzzers; clang-format and
-#                        git for the check that every source follows .clang-format;
-#   the benchmarks:      Xvfb, xauth, xdotool and GNU time, and ImageMagick for
-#                        their shots and the README's pictures.
+#                        Vorbis and LAME for the data generator to encode sounds
+#                        and music; GoogleTest and mpg123, which the build's
+#                        configure step looks for (the tests decode the generated
+#                        files with mpg123 and Vorbis);
+#   the rest (./test, with no argument, installs both sets):
+#                        clang and its sanitizer and libFuzzer runtime
+#                        (libclang-rt-14-dev) for the fuzzers (the sanitizer
+#                        build's ASan/UBSan runtime comes with g++); clang-format
+#                        and git for the check that every source follows
+#                        .clang-format; ImageMagick for the README's pictures and
+#                        their test; Xvfb, xauth, xdotool and GNU time for the
+#                        benchmarks.
 # Quiet and quick when everything is already there. apt-get runs through sudo
 # when not root; with no sudo, it names the packages to install as root.
+# usage: tools/install_deps.sh [play]
 set -euo pipefail
 
-packages=(
+play=(
   cmake g++ make pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libfontconfig-dev fonts-ipafont-mincho libpng-dev
   libvorbis-dev libmp3lame-dev
   libmpg123-dev
   libgtest-dev
+)
+rest=(
   clang libclang-rt-14-dev clang-format git
   xvfb xauth xdotool time imagemagick
 )
+if [ $# -eq 0 ]; then
+  packages=("${play[@]}" "${rest[@]}")
+elif [ $# -eq 1 ] && [ "$1" = play ]; then
+  packages=("${play[@]}")
+else
+  echo "usage: install_deps.sh [play]" >&2
+  exit 2
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -34,7 +50,8 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=""
-if [ "$(id -u)" -ne 0 ]; then
+uid=$(id -u)
+if [ "$uid" -ne 0 ]; then
   if ! command -v sudo >/dev/null 2>&1; then
     cat >&2 <<EOF
 These Debian packages are missing, and installing them needs root (there is no sudo here):

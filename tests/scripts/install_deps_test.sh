@@ -7,7 +7,7 @@
 set -uo pipefail
 script=$(realpath "${1:-$(dirname "$0")/../../tools/install_deps.sh}")
 bash_path=$(command -v bash)
-scratch=$(mktemp -d)
+scratch=$(mktemp -d 2>&1) || { echo "install_deps_test: cannot make a scratch folder in ${TMPDIR:-/tmp}: ${scratch##*: }" >&2; exit 1; }
 trap 'rm -rf "$scratch"' EXIT
 # shellcheck source=case_table.sh
 source "$(dirname "$0")/case_table.sh"
@@ -42,7 +42,7 @@ EOF
 }
 
 run() {
-  output=$(env -i PATH="$bin" "$bash_path" "$script" 2>&1)
+  output=$(env -i PATH="$bin" "$bash_path" "$script" "$@" 2>&1)
   status=$?
 }
 
@@ -84,6 +84,33 @@ case_nothing_missing_runs_nothing() {
   run
   expect_status 0
   [ -z "$output" ] || fail "said '$output'"
+  expect_apt
+}
+
+# ./play needs only what building and playing need; ./test, with no
+# argument, installs the rest as well.
+case_play_installs_only_what_building_and_playing_need() {
+  UID_ANSWER=0 SUDO=no MISSING="cmake clang libsdl2-dev xvfb imagemagick libgtest-dev" setup
+  run play
+  expect_status 0
+  expect_line "Installing: cmake libsdl2-dev libgtest-dev"
+  expect_apt "apt-get update -qq sudo=no DEBIAN_FRONTEND=noninteractive" \
+    "apt-get install -y -qq --no-install-recommends cmake libsdl2-dev libgtest-dev sudo=no DEBIAN_FRONTEND=noninteractive"
+}
+
+case_play_with_the_game_s_packages_there_installs_nothing() {
+  UID_ANSWER=0 SUDO=no MISSING="clang xvfb imagemagick clang-format git xdotool" setup
+  run play
+  expect_status 0
+  [ -z "$output" ] || fail "said '$output'"
+  expect_apt
+}
+
+case_unknown_argument_is_a_usage_error() {
+  UID_ANSWER=0 SUDO=no MISSING="cmake" setup
+  run everything
+  expect_status 2
+  expect_line "usage: install_deps.sh [play]"
   expect_apt
 }
 

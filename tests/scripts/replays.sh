@@ -5,24 +5,33 @@
 # everything drawn, frame by frame. The first differing line names its frame.
 # A run that exits non-zero is a failure even when its trace matches: a
 # sanitizer reports at exit, after the last line.
-# usage: replays.sh [--update] GAME_DIR TIMELINE...
+# usage: replays.sh [--update] BUILD_DIR TIMELINE...
+#   The runner BUILD_DIR/game/quorvane-headless plays in BUILD_DIR/game-data,
+#   the data as generated: a setting a player changed in the game folder
+#   changes nothing here.
 #   --update writes the traces instead of comparing (after a change that is
 #   meant to alter the game; review the diff before committing it). A failed
 #   run leaves its stored trace as it was.
 set -uo pipefail
 usage() {
-  echo "usage: replays.sh [--update] GAME_DIR TIMELINE..." >&2
+  echo "usage: replays.sh [--update] BUILD_DIR TIMELINE..." >&2
   exit 2
 }
 update=0
 if [ "${1:-}" = --update ]; then update=1; shift; fi
 [ $# -ge 2 ] || usage
-game_dir=$1; shift
-if [ ! -x "$game_dir/quorvane-headless" ]; then
-  echo "replays: no runner $game_dir/quorvane-headless (build it first)" >&2
+runner=$1/game/quorvane-headless data_dir=$1/game-data; shift
+if [ ! -x "$runner" ]; then
+  echo "replays: no runner $runner (build it first)" >&2
   exit 1
 fi
-work=$(mktemp -d)
+if [ ! -d "$data_dir" ]; then
+  echo "replays: no data folder $data_dir (build it first)" >&2
+  exit 1
+fi
+runner=$(realpath "$runner") || exit 1
+# Without its scratch folder the trace would land at /got.trace.
+work=$(mktemp -d 2>&1) || { echo "replays: cannot make a scratch folder in ${TMPDIR:-/tmp}: ${work##*: }" >&2; exit 1; }
 trap 'rm -rf "$work"' EXIT
 got=$work/got.trace
 
@@ -48,15 +57,16 @@ for timeline in "$@"; do
   if [ ! -f "$timeline" ] || [ ! -r "$timeline" ]; then
     echo "$name: cannot read the timeline $timeline"; failures=$((failures + 1)); continue
   fi
-  timeline=$(realpath "$timeline")
+  if ! timeline=$(realpath "$timeline"); then
+    echo "$name: cannot find the timeline's folder"; failures=$((failures + 1)); continue
+  fi
   stored=${timeline%.txt}.trace
   # Without its arguments the runner would play a random seed for ever.
-  if ! grep -q '^# args: ' "$timeline"; then
+  if ! grep -q '^# args: ' "$timeline" || ! args=$(sed -n 's/^# args: //p' "$timeline"); then
     echo "$name: no '# args:' line in $timeline"; failures=$((failures + 1)); continue
   fi
-  args=$(sed -n 's/^# args: //p' "$timeline")
   # shellcheck disable=SC2086
-  (cd "$game_dir" && ./quorvane-headless $args --input "$timeline" --trace) >"$got"
+  (cd "$data_dir" && "$runner" $args --input "$timeline" --trace) >"$got"
   status=$?
   if [ $status -ne 0 ]; then
     echo "$name: the runner exited with status $status on $timeline"
@@ -64,8 +74,15 @@ for timeline in "$@"; do
     failures=$((failures + 1)); continue
   fi
   if [ $update -eq 1 ]; then
+    # A runner that lost part of its output (a full disk) may still exit 0;
+    # a whole trace ends with its end line.
+    if ! tail -n 1 "$got" | grep -q '^end frame '; then
+      echo "$name: the trace of $timeline does not end with its 'end frame' line"
+      echo "  $stored is left as it was"
+      failures=$((failures + 1)); continue
+    fi
     # Copied beside the trace first, so that the rename replaces it whole.
-    if cp "$got" "$stored.new" && mv -f "$stored.new" "$stored"; then
+    if cp -T "$got" "$stored.new" && mv -fT "$stored.new" "$stored"; then
       echo "$name: $(line_count "$stored") lines written"; written=$((written + 1))
     else
       rm -f "$stored.new"; echo "$name: cannot write $stored"; failures=$((failures + 1))

@@ -9,12 +9,15 @@ if ! command -v clang-format >/dev/null 2>&1; then
   exit 1
 fi
 # Tracked files only: a build folder or a scratch file is not the project's.
-# Without git (an unpacked archive), every source outside build/.
+# Without git (an unpacked archive), every source outside the build folders,
+# build/ and build-*/ (CMake generates sources there).
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  mapfile -t files < <(git ls-files -- '*.cpp' '*.h')
+  listing=$(git ls-files -- '*.cpp' '*.h') || { echo "source_format: git cannot list the sources" >&2; exit 1; }
 else
-  mapfile -t files < <(find . -path ./build -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -print | sort)
+  listing=$(find . \( -path ./build -o -path './build-*' \) -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -print) ||
+    { echo "source_format: cannot list the sources in $PWD" >&2; exit 1; }
 fi
+mapfile -t files < <(sort <<<"$listing" | sed '/^$/d')
 if [ ${#files[@]} -eq 0 ]; then
   echo "source_format: no C++ sources found in $PWD" >&2
   exit 1

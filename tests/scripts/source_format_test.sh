@@ -7,7 +7,7 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 script=$(realpath "${1:-$here/source_format.sh}")
 style=$here/../../.clang-format
-scratch=$(mktemp -d)
+scratch=$(mktemp -d 2>&1) || { echo "source_format_test: cannot make a scratch folder in ${TMPDIR:-/tmp}: ${scratch##*: }" >&2; exit 1; }
 trap 'rm -rf "$scratch"' EXIT
 # shellcheck source=case_table.sh
 source "$here/case_table.sh"
@@ -67,6 +67,20 @@ case_without_git_every_source_outside_build_counts() {
   GIT=no setup
   mkdir -p "$dir/build" "$dir/src"
   printf '%s' "$bad" >"$dir/build/generated.cpp"
+  printf '%s' "$bad" >"$dir/src/c.cpp"
+  run
+  expect_status 1
+  expect_line "./src/c.cpp does not follow .clang-format (clang-format -i ./src/c.cpp mends it)"
+  expect_line "source_format: 2 files, 1 not formatted"
+}
+
+# Other builds sit beside build/ as build-NAME/, CMake's generated sources
+# in them.
+case_without_git_no_build_folder_counts() {
+  GIT=no setup
+  mkdir -p "$dir/build-bench/gen" "$dir/build-asan" "$dir/src"
+  printf '%s' "$bad" >"$dir/build-bench/gen/generated.cpp"
+  printf '%s' "$bad" >"$dir/build-asan/config.h"
   printf '%s' "$bad" >"$dir/src/c.cpp"
   run
   expect_status 1

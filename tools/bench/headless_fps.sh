@@ -20,27 +20,35 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 build=$(cd "${1:-$here/../../build-bench}" && pwd)
 runs=${2:-5}
+[[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "$bench_name: RUNS must be a whole number from 1, not '$runs'" >&2; exit 2; }
 bench_setup "$build/game" windowless
 timeline="$here/efb_heavy.timeline"
 frame_cost="$build/bench/quorvane-frame-cost"
 
 cmake --build "$build" --target quorvane-headless game_data quorvane-frame-cost >/dev/null
 
-# Wall seconds of one run, in microseconds.
+# Wall seconds of one run, in microseconds; a run that fails is no figure.
 time_run() {
-  local t0 t1
+  local t0 t1 status=0
   t0=${EPOCHREALTIME/./}
-  ./quorvane-headless "$@" >/dev/null
+  ./quorvane-headless "$@" >/dev/null || status=$?
   t1=${EPOCHREALTIME/./}
+  if [ $status -ne 0 ]; then
+    echo "$bench_name: the runner exited with status $status (quorvane-headless $*)" >&2
+    return 1
+  fi
   echo $((t1 - t0))
 }
 
 # LABEL FRAMES ARGS...: the median of RUNS end-to-end runs.
 end_to_end() {
-  local label=$1 frames=$2
+  local label=$1 frames=$2 t
   shift 2
   local times=()
-  for _ in $(seq "$runs"); do times+=("$(time_run "$@")"); done
+  for _ in $(seq "$runs"); do
+    t=$(time_run "$@") || exit 1
+    times+=("$t")
+  done
   printf '%s\n' "${times[@]}" | sort -n | awk -v l="$label" -v f="$frames" -v r="$runs" '
     { t[NR] = $1 }
     END { m = t[int((NR + 1) / 2)] / 1e6

@@ -22,8 +22,11 @@
 set -euo pipefail
 
 source "$(dirname "$0")/common.sh"
-bench_setup "${1:-}" in-xvfb -- "${2:-10}"
 seconds=${2:-10}
+load=${QUORVANE_BENCH_LOAD:-0}
+[[ $seconds =~ ^[1-9][0-9]*$ ]] || { echo "$bench_name: SECONDS must be a whole number from 1, not '$seconds'" >&2; exit 2; }
+[[ $load =~ ^[0-9]+$ ]] || { echo "$bench_name: QUORVANE_BENCH_LOAD must be a whole number, not '$load'" >&2; exit 2; }
+bench_setup "${1:-}" in-xvfb -- "$seconds"
 
 load_pids=()
 cleanup() {
@@ -32,6 +35,7 @@ cleanup() {
 }
 trap cleanup EXIT
 ticks=$(getconf CLK_TCK)
+cores=$(nproc)
 
 # utime+stime in clock ticks: the whole process, then its main thread.
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
@@ -52,7 +56,7 @@ sample_cpu() {
   sleep "$seconds"
   b=$(cpu_ticks "$pid"); n=$(main_ticks "$pid"); mb=$(machine_ticks); t1=$(now_us)
   awk -v l="$label" -v a="$a" -v b="$b" -v m="$m" -v n="$n" -v t0="$t0" -v t1="$t1" -v hz="$ticks" \
-    -v ma="$ma" -v mb="$mb" -v cores="$(nproc)" \
+    -v ma="$ma" -v mb="$mb" -v cores="$cores" \
     'BEGIN { s = (t1 - t0) / 1e6; split(ma, x, " "); split(mb, y, " ")
              printf "%-7s CPU %5.1f%% of one core (main thread %4.1f%%) over %.1f s; all %d cores %.0f%% busy\n",
                     l, 100 * (b - a) / hz / s, 100 * (n - m) / hz / s, s, cores, 100 * (y[1] - x[1]) / (y[2] - x[2]) }'
@@ -60,29 +64,30 @@ sample_cpu() {
 
 # Mean, spread, p99 and range of 500 flip intervals from the window's start.
 flip_stats() {
-  local label=$1
-  awk -v t0="$(cat "$work/$label.start")" '
+  local label=$1 t0
+  t0=$(cat "$work/$label.start")
+  awk -v t0="$t0" '
     $2 >= t0 && n < 500 {
       if (have) { printf "%.3f %.1f\n", ($2 - prev) / 1000, ($2 - t0) / 1e6; n++ }
       prev = $2; have = 1 }' "$work/flips.log" | sort -n > "$work/$label.gaps"
   awk -v l="$label" '
     { d = $1; g[NR] = d; s += d; ss += d * d; if (d > 21) late++; at = $2 }
-    END { n = NR; if (n == 0) { print l, "no flips"; exit }
+    END { n = NR; if (n == 0) { print l ": no flips in the sample" > "/dev/stderr"; exit 1 }
           m = s / n; sd = sqrt(ss / n - m * m); if (sd != sd) sd = 0
           r = int(0.99 * n); if (r < 0.99 * n) r++   # nearest rank
           printf "%-7s flips: %d intervals, mean %.3f ms, sd %.3f ms, min %.3f, p99 %.3f, max %.3f (at %.1f s), over 21 ms: %d\n",
                  l, n, m, sd, g[1], g[r], g[n], at, late + 0 }' "$work/$label.gaps"
 }
 
-for _ in $(seq "${QUORVANE_BENCH_LOAD:-0}"); do
+for ((i = 0; i < load; i++)); do
   nice -n 10 sh -c 'while :; do :; done' &
   load_pids+=($!)
 done
 
 cd "$game_dir"
-QUORVANE_FLIP_LOG="$work/flips.log" SDL_AUDIODRIVER=dummy ./quorvane &
+QUORVANE_FLIP_LOG="$work/flips.log" SDL_AUDIODRIVER=dummy ./quorvane 2>"$work/game.err" &
 pid=$!
-focus_game "$pid"
+focus_game "$pid" "$work/game.err"
 sleep 2
 
 sample_cpu title
@@ -94,6 +99,6 @@ sample_cpu battle
 sleep 1              # the last flips of the sample
 
 kill -TERM "$pid"    # SDL turns it into a quit; the flip log is written then
-wait "$pid" || true
+finish_game "$pid" "$work/game.err" "$work/flips.log"
 flip_stats title
 flip_stats battle

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -203,6 +204,44 @@ TEST_F(SdlBackendTest, EndLibraryLeavesNothingBehind)
         EXPECT_EQ(PlaySoundHandle(1, PlayLoop, 1), -1);
         EndLibrary();
     }
+}
+
+// The benchmarks' flip log is written at EndLibrary: whole, one line a flip,
+// or a line on stderr naming it and the system's reason.
+TEST_F(SdlBackendTest, FlipLogIsWrittenWholeOrSaidToFail)
+{
+    const std::string folder = dir.Path().string();
+    std::filesystem::create_directory(dir.Path() / "folder");
+    const struct {
+        std::string log;
+        std::string said;
+    } cases[] = {
+        {folder + "/flips.log", ""},
+        {"/dev/full", ReportLine("cannot write the flip log /dev/full: No space left on device")},
+        {folder + "/folder", ReportLine("cannot write the flip log " + folder + "/folder: Is a directory")},
+        {folder + "/gone/flips.log",
+         ReportLine("cannot write the flip log " + folder + "/gone/flips.log: No such file or directory")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.log);
+        env.Set("QUORVANE_FLIP_LOG", c.log.c_str());
+        ASSERT_EQ(Start(0), "");
+        for (int i = 0; i < 3; ++i) FlipScreen();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(EndLibrary(), 0);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.said);
+    }
+    // The good one holds a line for each flip: milliseconds, then microseconds.
+    std::istringstream lines(ReadFile(dir.Path() / "flips.log"));
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+        long long ms = -1, us = -1;
+        char rest = 0;
+        EXPECT_EQ(std::sscanf(line.c_str(), "%lld %lld%c", &ms, &us, &rest), 2) << line;
+        EXPECT_GE(ms, 0);
+        EXPECT_GT(us, 0);
+    }
+    EXPECT_EQ(count, 3);
 }
 
 }  // namespace

@@ -4,11 +4,10 @@
 #                        cmake, g++, make, pkg-config; SDL2 with its image, mixer
 #                        and ttf parts; fontconfig and the IPA Mincho font; libpng;
 #                        Vorbis and LAME for the data generator to encode sounds
-#                        and music; GoogleTest and mpg123, which the build's
-#                        configure step looks for (the tests decode the generated
-#                        files with mpg123 and Vorbis);
+#                        and music;
 #   the rest (./test, with no argument, installs both sets):
-#                        clang and its sanitizer and libFuzzer runtime
+#                        GoogleTest; mpg123 (and Vorbis) for the tests to decode
+#                        the generated files; clang and its sanitizer and libFuzzer runtime
 #                        (libclang-rt-14-dev) for the fuzzers (the sanitizer
 #                        build's ASan/UBSan runtime comes with g++); clang-format
 #                        and git for the check that every source follows
@@ -25,10 +24,9 @@ play=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libfontconfig-dev fonts-ipafont-mincho libpng-dev
   libvorbis-dev libmp3lame-dev
-  libmpg123-dev
-  libgtest-dev
 )
 rest=(
+  libgtest-dev libmpg123-dev
   clang libclang-rt-14-dev clang-format git
   xvfb xauth xdotool time imagemagick
 )

@@ -90,16 +90,16 @@ case_nothing_missing_runs_nothing() {
 # ./play needs only what building and playing need; ./test, with no
 # argument, installs the rest as well.
 case_play_installs_only_what_building_and_playing_need() {
-  UID_ANSWER=0 SUDO=no MISSING="cmake clang libsdl2-dev xvfb imagemagick libgtest-dev" setup
+  UID_ANSWER=0 SUDO=no MISSING="cmake clang libsdl2-dev xvfb imagemagick libgtest-dev libmpg123-dev" setup
   run play
   expect_status 0
-  expect_line "Installing: cmake libsdl2-dev libgtest-dev"
+  expect_line "Installing: cmake libsdl2-dev"
   expect_apt "apt-get update -qq sudo=no DEBIAN_FRONTEND=noninteractive" \
-    "apt-get install -y -qq --no-install-recommends cmake libsdl2-dev libgtest-dev sudo=no DEBIAN_FRONTEND=noninteractive"
+    "apt-get install -y -qq --no-install-recommends cmake libsdl2-dev sudo=no DEBIAN_FRONTEND=noninteractive"
 }
 
 case_play_with_the_game_s_packages_there_installs_nothing() {
-  UID_ANSWER=0 SUDO=no MISSING="clang xvfb imagemagick clang-format git xdotool" setup
+  UID_ANSWER=0 SUDO=no MISSING="clang xvfb imagemagick clang-format git xdotool libgtest-dev libmpg123-dev" setup
   run play
   expect_status 0
   [ -z "$output" ] || fail "said '$output'"

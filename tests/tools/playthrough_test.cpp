@@ -522,6 +522,7 @@ TEST_F(ShotTest, RunnerExitsNonZeroWhenAPictureIsNotSaved)
     };
     const Case cases[] = {
         {"a.png", 0, nullptr},
+        {"it's.png", 0, nullptr},  // no shell between the test and the runner
         {"gone/a.png", 1, ": No such file or directory"},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 // Software drawing through the test backend with real pixels.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "platform/kit.h"
 #include "platform/test_backend.h"
+#include "support/file_size_limit.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -416,6 +418,42 @@ TEST_F(PlatformDrawTest, SaveToAFullDiskFailsWithoutTheLibrarysOwnWords)
     EXPECT_FALSE(testkit::SavePng("/dev/full"));
     EXPECT_EQ(errno, ENOSPC);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+// A picture is written beside its name and renamed into place once whole:
+// one that fails partway leaves the earlier file as it was and nothing
+// beside it. A new file gets the usual permissions, a replaced one keeps its
+// own.
+TEST_F(PlatformDrawTest, SaveThatFailsPartwayLeavesTheEarlierFile)
+{
+    uint32_t noise = 777;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            DrawDot(x, y, noise >> 16);
+        }
+    Flip();
+    const std::string keep = dir.Write("keep.png", "the earlier picture");
+    ASSERT_EQ(chmod(keep.c_str(), 0604), 0);
+    {
+        FileSizeLimit full(4096);
+        errno = 0;
+        EXPECT_FALSE(testkit::SavePng(keep.c_str()));
+        EXPECT_EQ(errno, EFBIG);
+    }
+    const std::string now = ReadFile(keep);
+    EXPECT_TRUE(now == "the earlier picture") << "the earlier file now holds " << now.size() << " other bytes";
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.Path())) names.push_back(entry.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"keep.png"});
+
+    const mode_t umaskBefore = umask(027);
+    EXPECT_TRUE(testkit::SavePng(File("new.png").c_str()));
+    EXPECT_TRUE(testkit::SavePng(keep.c_str()));
+    umask(umaskBefore);
+    EXPECT_EQ(fs::status(File("new.png")).permissions(), fs::perms(0640));
+    EXPECT_EQ(fs::status(keep).permissions(), fs::perms(0604));
+    EXPECT_GT(fs::file_size(keep), 4096u);
 }
 
 TEST_F(PlatformDrawTest, PixelsOffOnlyRecords)

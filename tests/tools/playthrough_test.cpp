@@ -462,6 +462,14 @@ bool IsPng(const std::string& path)
     return in.read(magic.data(), 4) && magic == "\x89PNG";
 }
 
+// The names in a folder.
+std::set<std::string> Listing(const std::filesystem::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+    return names;
+}
+
 }  // namespace
 
 // Each picture is saved, or the result names it with the reason and fails;
@@ -513,21 +521,34 @@ TEST_F(ShotTest, PictureNotSavedFailsTheRunAndSaysWhy)
 
 // The runner passes the failure on: a message that starts with its name and
 // a non-zero exit, so that a script stops instead of keeping old pictures.
+// A picture that fails leaves the folder as it was.
 TEST_F(ShotTest, RunnerExitsNonZeroWhenAPictureIsNotSaved)
 {
     struct Case {
         const char* file;
+        const char* earlier;  // what the file held before the run; nullptr when there was none
+        rlim_t fileSizeLimit;
         int status;
         const char* message;  // on stderr, after the path
     };
     const Case cases[] = {
-        {"a.png", 0, nullptr},
-        {"it's.png", 0, nullptr},  // no shell between the test and the runner
-        {"gone/a.png", 1, ": No such file or directory"},
+        {"a.png", nullptr, RLIM_INFINITY, 0, nullptr},
+        {"it's.png", nullptr, RLIM_INFINITY, 0, nullptr},  // no shell between the test and the runner
+        {"gone/a.png", nullptr, RLIM_INFINITY, 1, ": No such file or directory"},
+        // The disk fills partway through the picture (the character select
+        // takes some 7 KB).
+        {"keep.png", "the earlier picture", 4096, 1, ": File too large"},
     };
+    // X on the title: the character select, a busier picture than the title's.
+    const std::string timeline = scratch.Write("select.txt", "1 X\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const RunnerRun run = RunRunner(scratch, {"--seed", "1", "--frames", "3", "--shot", "2:" + In(c.file)});
+        if (c.earlier != nullptr) scratch.Write(c.file, c.earlier);
+        const std::set<std::string> before = Listing(scratch.Path());
+        RunnerSetup setup;
+        setup.fileSizeLimit = c.fileSizeLimit;
+        const RunnerRun run = RunRunner(
+            scratch, {"--seed", "1", "--frames", "30", "--input", timeline, "--shot", "30:" + In(c.file)}, setup);
         ASSERT_GE(run.status, 0) << "the runner did not exit";
         EXPECT_EQ(run.status, c.status);
         if (c.message == nullptr) {
@@ -535,6 +556,15 @@ TEST_F(ShotTest, RunnerExitsNonZeroWhenAPictureIsNotSaved)
             EXPECT_TRUE(IsPng(In(c.file)));
         } else {
             EXPECT_EQ(run.err, "quorvane-headless: cannot save " + In(c.file) + c.message + "\n");
+            if (c.earlier != nullptr) {
+                const std::string now = ReadFile(In(c.file));
+                EXPECT_TRUE(now == c.earlier) << "the earlier file now holds " << now.size() << " other bytes";
+            } else {
+                EXPECT_FALSE(std::filesystem::exists(In(c.file)));
+            }
+            std::set<std::string> expected = before;
+            expected.insert({"out.txt", "err.txt"});  // the runner's own output
+            EXPECT_EQ(Listing(scratch.Path()), expected) << "a file left beside the picture";
         }
     }
 }

@@ -242,12 +242,10 @@ const char* KeyName(int code)
 // With QUORVANE_TIMELINE_DIR set, each game's timeline is written there as a
 // runner input file named after the test, with the trace the replay test
 // expects of it beside it (the README's pictures use the timelines too).
-void SaveTimeline(uint32_t seed, long frames, const std::vector<std::string>& trace, const Timeline& timeline)
+void SaveTimeline(const std::filesystem::path& dir, const std::string& name, uint32_t seed, long frames,
+                  const std::vector<std::string>& trace, const Timeline& timeline)
 {
-    const char* dir = std::getenv("QUORVANE_TIMELINE_DIR");
-    if (dir == nullptr) return;
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::ofstream out(std::filesystem::path(dir) / (name + ".txt"));
+    std::ofstream out(dir / (name + ".txt"));
     out << "# " << name << "\n";
     out << "# args: --seed " << seed << " --frames " << frames << "\n";
     for (const auto& [frame, keys] : timeline) {
@@ -255,7 +253,7 @@ void SaveTimeline(uint32_t seed, long frames, const std::vector<std::string>& tr
         for (int code : keys) out << ' ' << KeyName(code);
         out << '\n';
     }
-    std::ofstream traceOut(std::filesystem::path(dir) / (name + ".trace"));
+    std::ofstream traceOut(dir / (name + ".trace"));
     for (const std::string& line : trace) traceOut << line << '\n';
 }
 
@@ -292,7 +290,10 @@ protected:
         ResetGameState();
         const std::vector<std::string> replayed = Replay(seed, game.timeline, frames);
         EXPECT_EQ(replayed, game.trace) << "the recorded timeline does not replay the same game";
-        SaveTimeline(seed, frames, game.trace, game.timeline);
+        if (const char* dir = std::getenv("QUORVANE_TIMELINE_DIR")) {
+            SaveTimeline(dir, ::testing::UnitTest::GetInstance()->current_test_info()->name(), seed, frames, game.trace,
+                         game.timeline);
+        }
         return game;
     }
 

@@ -4,6 +4,9 @@
 // one recorded, and the two traces must agree to the frame. Then the
 // pictures a run is asked to save.
 
+#include <gtest/gtest-spi.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +23,7 @@
 #include "game/endings/ending.h"
 #include "game/endings/time_over.h"
 #include "game/select/select.h"
+#include "support/file_size_limit.h"
 #include "support/game_test.h"
 #include "support/runner.h"
 #include "support/scratch_dir.h"
@@ -242,19 +246,27 @@ const char* KeyName(int code)
 // With QUORVANE_TIMELINE_DIR set, each game's timeline is written there as a
 // runner input file named after the test, with the trace the replay test
 // expects of it beside it (the README's pictures use the timelines too).
+// Each file is written whole or not at all; one that cannot be written fails
+// the test, and its trace is not written without it.
 void SaveTimeline(const std::filesystem::path& dir, const std::string& name, uint32_t seed, long frames,
                   const std::vector<std::string>& trace, const Timeline& timeline)
 {
-    std::ofstream out(dir / (name + ".txt"));
-    out << "# " << name << "\n";
-    out << "# args: --seed " << seed << " --frames " << frames << "\n";
+    std::string text =
+        "# " + name + "\n# args: --seed " + std::to_string(seed) + " --frames " + std::to_string(frames) + "\n";
     for (const auto& [frame, keys] : timeline) {
-        out << frame;
-        for (int code : keys) out << ' ' << KeyName(code);
-        out << '\n';
+        text += std::to_string(frame);
+        for (int code : keys) text += std::string(" ") + KeyName(code);
+        text += '\n';
     }
-    std::ofstream traceOut(dir / (name + ".trace"));
-    for (const std::string& line : trace) traceOut << line << '\n';
+    std::string traceText;
+    for (const std::string& line : trace) traceText += line + '\n';
+    for (const auto& [file, bytes] : {std::pair{dir / (name + ".txt"), &text}, {dir / (name + ".trace"), &traceText}}) {
+        const std::string why = WriteFileWhole(file, *bytes);
+        if (!why.empty()) {
+            ADD_FAILURE() << "cannot write " << file.string() << ": " << why;
+            return;
+        }
+    }
 }
 
 // The game plays from its own folder, which holds its data, and from its
@@ -567,5 +579,57 @@ TEST_F(ShotTest, RunnerExitsNonZeroWhenAPictureIsNotSaved)
             expected.insert({"out.txt", "err.txt"});  // the runner's own output
             EXPECT_EQ(Listing(scratch.Path()), expected) << "a file left beside the picture";
         }
+    }
+}
+
+// The export of a game's timeline and trace: each file is written whole or
+// not at all, and one that cannot be written fails the test that exported
+// it. The trace is not written without its timeline.
+TEST(TimelineExportTest, FileThatCannotBeWrittenFailsTheTestAndLeavesWhatWasThere)
+{
+    ScratchDir scratch;
+    const Timeline timeline = {{1, {KeyX}}, {5, {}}};
+    const std::string timelineText = "# Game\n# args: --seed 7 --frames 9\n1 X\n5\n";
+    // Some 50 KB: more than the disk below holds.
+    const std::vector<std::string> trace(2000, "1 output 0123456789abcdef");
+    struct Case {
+        const char* folder;                                        // in the scratch folder, as made before the export
+        std::vector<std::pair<std::string, std::string>> earlier;  // files there before, and what they held
+        bool traceFolder;                                          // a folder in place of Game.trace
+        rlim_t fileSizeLimit;
+        const char* failed;                                      // the file that fails and why
+        std::vector<std::pair<std::string, std::string>> after;  // every file there after
+    };
+    const Case cases[] = {
+        {"gone", {}, false, RLIM_INFINITY, "Game.txt: No such file or directory", {}},
+        {"full",
+         {{"Game.txt", "the earlier timeline"}, {"Game.trace", "the earlier trace"}},
+         false,
+         4096,
+         "Game.trace: File too large",
+         {{"Game.trace", "the earlier trace"}, {"Game.txt", timelineText}}},
+        {"blocked", {}, true, RLIM_INFINITY, "Game.trace: Is a directory", {{"Game.txt", timelineText}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::filesystem::path folder = scratch.Path() / c.folder;
+        if (c.folder != std::string("gone")) std::filesystem::create_directory(folder);
+        for (const auto& [name, bytes] : c.earlier) scratch.Write(std::string(c.folder) + "/" + name, bytes);
+        if (c.traceFolder) std::filesystem::create_directory(folder / "Game.trace");
+        const std::string failure = "cannot write " + (folder / c.failed).string();
+        {
+            FileSizeLimit limit(c.fileSizeLimit);
+            EXPECT_NONFATAL_FAILURE(SaveTimeline(folder, "Game", 7, 9, trace, timeline), failure);
+        }
+        if (!std::filesystem::exists(folder)) {
+            EXPECT_TRUE(c.after.empty());
+            continue;
+        }
+        std::vector<std::pair<std::string, std::string>> after;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.is_regular_file()) after.emplace_back(entry.path().filename(), ReadFile(entry.path()));
+        }
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, c.after);
     }
 }

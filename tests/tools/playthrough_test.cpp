@@ -269,16 +269,16 @@ void SaveTimeline(const std::filesystem::path& dir, const std::string& name, uin
     }
 }
 
-// The game plays from its own folder, which holds its data, and from its
-// start-up state.
-class InGameFolder {
+// The game plays from its data as generated, never from the game folder,
+// whose settings a player may have changed, and from its start-up state.
+class InDataFolder {
 public:
-    InGameFolder() : previous(std::filesystem::current_path())
+    InDataFolder() : previous(std::filesystem::current_path())
     {
-        std::filesystem::current_path(QUORVANE_GAME_DIR);
+        std::filesystem::current_path(QUORVANE_DATA_DIR);
         ResetGameState();
     }
-    ~InGameFolder() { std::filesystem::current_path(previous); }
+    ~InDataFolder() { std::filesystem::current_path(previous); }
 
 private:
     std::filesystem::path previous;
@@ -309,7 +309,7 @@ protected:
         return game;
     }
 
-    InGameFolder inGame;
+    InDataFolder inData;
     std::vector<std::string> lastTrace;
 };
 
@@ -465,7 +465,7 @@ protected:
     std::string In(const std::string& name) const { return (scratch.Path() / name).string(); }
 
     ScratchDir scratch;
-    InGameFolder inGame;  // entered after the scratch folder, left before it
+    InDataFolder inData;  // entered after the scratch folder, left before it
 };
 
 bool IsPng(const std::string& path)

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <numbers>
 #include <string>
@@ -54,10 +53,7 @@ void WriteBmp(const fs::path& path, int w, int h, const std::vector<Rgb>& px)
             p[1] = static_cast<uint8_t>(c.g);
             p[2] = static_cast<uint8_t>(c.r);
         }
-    FILE* fp = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(fp, nullptr);
-    std::fwrite(out.data(), 1, out.size(), fp);
-    std::fclose(fp);
+    ASSERT_EQ(WriteFileWhole(path, std::string(out.begin(), out.end())), "") << path;
 }
 
 class PlatformDrawTest : public ::testing::Test {
@@ -250,9 +246,7 @@ TEST_F(PlatformDrawTest, FailedLoadsReportMinusOneAndFillNothing)
     EXPECT_EQ(handles[0], 5);
     EXPECT_EQ(handles[1], 6);
     EXPECT_EQ(LoadGraphFile(File("missing.png").c_str()), -1);
-    FILE* fp = std::fopen(File("junk.png").c_str(), "wb");
-    std::fputs("not an image at all", fp);
-    std::fclose(fp);
+    dir.Write("junk.png", "not an image at all");
     EXPECT_EQ(LoadGraphFile(File("junk.png").c_str()), -1);
     // A sheet too small for the tiles asked for.
     WriteBmp(dir.Path() / "small.bmp", 4, 4, std::vector<Rgb>(16, Rgb{1, 2, 3}));

@@ -177,8 +177,8 @@ bool ParseTimeline(std::istream& in, Timeline& timeline, std::string& error)
 
 bool ReadTimelineFile(const std::string& path, Timeline& timeline, std::string& error)
 {
-    // Read through stdio rather than a stream, which takes a folder or a
-    // read that fails for the end of the file and keeps no reason.
+    // Through stdio, not a stream: a stream takes a folder, or a read that
+    // fails, for the end of the file, and keeps no reason.
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         error = "cannot read " + path + ": " + std::strerror(errno);

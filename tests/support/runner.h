@@ -71,7 +71,8 @@ inline RunnerRun RunRunner(const ScratchDir& scratch, const std::vector<std::str
         }
         if (ready) execv(program.c_str(), argv.data());
         const int why = errno;
-        if (write(execReport[1], &why, sizeof why) < 0) _exit(127);
+        // Should even this fail, the test still sees the 127.
+        [[maybe_unused]] const ssize_t told = write(execReport[1], &why, sizeof why);
         _exit(127);
     }
     const int forkError = errno;

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
-#include <fstream>
 #include <limits>
 #include <string>
 
@@ -54,6 +54,15 @@ long long NumberArgument(const std::string& option, const std::string& text, lon
     return value;
 }
 
+// Output that did not reach stdout whole: the run stops at once, so that
+// nobody takes a cut trace for a whole one.
+[[noreturn]] void CannotWrite(const char* what)
+{
+    const int why = errno;
+    std::fprintf(stderr, "quorvane-headless: cannot write %s to stdout: %s\n", what, std::strerror(why));
+    std::exit(1);
+}
+
 constexpr long long MaxCount = std::numeric_limits<long>::max();
 constexpr long long MaxSeed = std::numeric_limits<uint32_t>::max();
 
@@ -77,11 +86,8 @@ int main(int argc, char** argv)
             options.seedGiven = true;
             options.seed = static_cast<uint32_t>(NumberArgument(arg, next(Seed), 0, MaxSeed, Seed));
         } else if (arg == "--input") {
-            const std::string path = next("a timeline file");
-            std::ifstream in(path);
-            if (!in) Usage("cannot read " + path);
             std::string error;
-            if (!ParseTimeline(in, options.timeline, error)) Usage(path + ": " + error);
+            if (!ReadTimelineFile(next("a timeline file"), options.timeline, error)) Usage(error);
         } else if (arg == "--frames") {
             options.frames = static_cast<long>(NumberArgument(arg, next(Count), 0, MaxCount, Count));
         } else if (arg == "--trace") {
@@ -110,12 +116,18 @@ int main(int argc, char** argv)
     if (rng >= 0) {
         if (!frameOption.empty()) Usage(frameOption + " cannot go with --rng, which plays no frame");
         SfmtSeed(options.seedGiven ? options.seed : static_cast<uint32_t>(std::time(nullptr)));
-        for (long i = 0; i < rng; ++i) std::printf("%u\n", SfmtNext32());
+        for (long i = 0; i < rng; ++i) {
+            if (std::printf("%u\n", SfmtNext32()) < 0) CannotWrite("the random numbers");
+        }
+        if (std::fflush(stdout) != 0) CannotWrite("the random numbers");
         return 0;
     }
 
-    const ReplayResult result = RunReplay(options, [](const std::string& line) { std::puts(line.c_str()); });
-    std::fflush(stdout);
+    const ReplayResult result = RunReplay(options, [](const std::string& line) {
+        if (std::puts(line.c_str()) == EOF) CannotWrite("the trace");
+    });
+    // Only the trace goes to stdout; its last lines wait in the buffer.
+    if (std::fflush(stdout) != 0) CannotWrite("the trace");
     for (const std::string& failed : result.failedShots) {
         std::fprintf(stderr, "quorvane-headless: cannot save %s\n", failed.c_str());
     }

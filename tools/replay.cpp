@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -150,7 +151,12 @@ bool ParseTimeline(std::istream& in, Timeline& timeline, std::string& error)
         std::string word;
         if (!(words >> word)) continue;
         char* end = nullptr;
+        errno = 0;
         const long frame = std::strtol(word.c_str(), &end, 10);
+        if (*end == '\0' && errno == ERANGE && frame > 0) {
+            error = "frame number on line " + std::to_string(lineNumber) + " is too large for a count";
+            return false;
+        }
         if (*end != '\0' || frame < 1) {
             error = "bad frame number on line " + std::to_string(lineNumber);
             return false;
@@ -167,6 +173,32 @@ bool ParseTimeline(std::istream& in, Timeline& timeline, std::string& error)
         }
     }
     return true;
+}
+
+bool ReadTimelineFile(const std::string& path, Timeline& timeline, std::string& error)
+{
+    // Through stdio, not a stream: a stream takes a folder, or a read that
+    // fails, for the end of the file, and keeps no reason.
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string text;
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+    const int why = errno;
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        error = "cannot read " + path + ": " + std::strerror(why);
+        return false;
+    }
+    std::istringstream in(text);
+    if (ParseTimeline(in, timeline, error)) return true;
+    error = path + ": " + error;
+    return false;
 }
 
 ReplayResult RunReplay(const ReplayOptions& options, const std::function<void(const std::string&)>& emit)

@@ -15,6 +15,9 @@ using Timeline = std::map<long, std::vector<int>>;
 
 // Reads "FRAME KEY..." lines; false with a message on a bad line.
 bool ParseTimeline(std::istream& in, Timeline& timeline, std::string& error);
+// Reads a timeline file whole (a pipe too) and parses it; false with a
+// message naming the file and the system's reason or the bad line.
+bool ReadTimelineFile(const std::string& path, Timeline& timeline, std::string& error);
 // Scan code of a timeline key name (Left Right Up Down Z X C A D Esc), or 0.
 int KeyCodeOf(const std::string& name);
 

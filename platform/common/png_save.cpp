@@ -1,8 +1,13 @@
 #include "platform/common/png_save.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace kitcore {
@@ -19,13 +24,10 @@ namespace {
 
 void QuietWarning(png_structp, png_const_charp) {}
 
-}  // namespace
-
-bool SavePngFile(const char* path, const Image& img)
+// Writes the picture and closes the file, whatever happens; false with
+// errno set when a write, the flush or the close failed.
+bool WritePng(FILE* fp, const Image& img)
 {
-    if (path == nullptr || img.width <= 0 || img.height <= 0) return false;
-    FILE* fp = std::fopen(path, "wb");
-    if (fp == nullptr) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
@@ -35,8 +37,10 @@ bool SavePngFile(const char* path, const Image& img)
     }
     std::vector<png_byte> row(static_cast<size_t>(img.width) * 3);
     if (setjmp(png_jmpbuf(png))) {
+        const int why = errno;
         png_destroy_write_struct(&png, &info);
         std::fclose(fp);
+        errno = why;
         return false;
     }
     png_init_io(png, fp);
@@ -55,6 +59,57 @@ bool SavePngFile(const char* path, const Image& img)
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return std::fclose(fp) == 0;
+}
+
+// A new file beside `path`, in the same folder so that the rename stays on
+// one file system. A name of our own with O_EXCL rather than mkstemp, so that
+// the kernel gives it the usual 0666 less the umask, not 0600.
+int CreateBeside(const std::string& path, std::string& part)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string name = path.substr(folder.size());
+    for (int attempt = 0;; ++attempt) {
+        part = folder + "." + name + "." + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".part";
+        const int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST || attempt == 100) return fd;
+    }
+}
+
+}  // namespace
+
+bool SavePngFile(const char* path, const Image& img)
+{
+    if (path == nullptr || img.width <= 0 || img.height <= 0) return false;
+    const std::string target = path;
+    struct stat old {};
+    const bool exists = lstat(path, &old) == 0;
+    // A device, a pipe, a link or a folder is written through, as asked:
+    // a rename would put a file in its place.
+    if ((exists && !S_ISREG(old.st_mode)) || target.empty() || target.back() == '/') {
+        FILE* fp = std::fopen(path, "wb");
+        return fp != nullptr && WritePng(fp, img);
+    }
+
+    // Anything else is written beside and renamed into place once whole, so
+    // that a save that fails leaves the earlier picture as it was.
+    std::string part;
+    const int fd = CreateBeside(target, part);
+    if (fd < 0) return false;
+    // A picture saved over another keeps its permissions.
+    FILE* fp = exists && fchmod(fd, old.st_mode & 07777) != 0 ? nullptr : fdopen(fd, "wb");
+    if (fp == nullptr) {
+        const int why = errno;
+        close(fd);
+        unlink(part.c_str());
+        errno = why;
+        return false;
+    }
+    if (WritePng(fp, img) && std::rename(part.c_str(), path) == 0) return true;
+    const int why = errno;
+    unlink(part.c_str());
+    errno = why;
+    return false;
 }
 
 }  // namespace kitcore

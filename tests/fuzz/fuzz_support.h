@@ -39,7 +39,8 @@ inline void WriteFile(const char* name, const uint8_t* data, size_t size)
     FILE* file = std::fopen(name, "wb");
     if (file == nullptr) std::abort();
     if (size != 0 && std::fwrite(data, 1, size, file) != size) std::abort();
-    std::fclose(file);
+    // A short input waits in the buffer until the close.
+    if (std::fclose(file) != 0) std::abort();
 }
 
 }  // namespace fuzzsupport

@@ -1,9 +1,9 @@
 // Software drawing through the test backend with real pixels.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <numbers>
 #include <string>
@@ -11,6 +11,7 @@
 
 #include "platform/kit.h"
 #include "platform/test_backend.h"
+#include "support/file_size_limit.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -52,10 +53,7 @@ void WriteBmp(const fs::path& path, int w, int h, const std::vector<Rgb>& px)
             p[1] = static_cast<uint8_t>(c.g);
             p[2] = static_cast<uint8_t>(c.r);
         }
-    FILE* fp = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(fp, nullptr);
-    std::fwrite(out.data(), 1, out.size(), fp);
-    std::fclose(fp);
+    ASSERT_EQ(WriteFileWhole(path, std::string(out.begin(), out.end())), "") << path;
 }
 
 class PlatformDrawTest : public ::testing::Test {
@@ -248,9 +246,7 @@ TEST_F(PlatformDrawTest, FailedLoadsReportMinusOneAndFillNothing)
     EXPECT_EQ(handles[0], 5);
     EXPECT_EQ(handles[1], 6);
     EXPECT_EQ(LoadGraphFile(File("missing.png").c_str()), -1);
-    FILE* fp = std::fopen(File("junk.png").c_str(), "wb");
-    std::fputs("not an image at all", fp);
-    std::fclose(fp);
+    dir.Write("junk.png", "not an image at all");
     EXPECT_EQ(LoadGraphFile(File("junk.png").c_str()), -1);
     // A sheet too small for the tiles asked for.
     WriteBmp(dir.Path() / "small.bmp", 4, 4, std::vector<Rgb>(16, Rgb{1, 2, 3}));
@@ -416,6 +412,42 @@ TEST_F(PlatformDrawTest, SaveToAFullDiskFailsWithoutTheLibrarysOwnWords)
     EXPECT_FALSE(testkit::SavePng("/dev/full"));
     EXPECT_EQ(errno, ENOSPC);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+// A picture is written beside its name and renamed into place once whole:
+// one that fails partway leaves the earlier file as it was and nothing
+// beside it. A new file gets the usual permissions, a replaced one keeps its
+// own.
+TEST_F(PlatformDrawTest, SaveThatFailsPartwayLeavesTheEarlierFile)
+{
+    uint32_t noise = 777;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            DrawDot(x, y, noise >> 16);
+        }
+    Flip();
+    const std::string keep = dir.Write("keep.png", "the earlier picture");
+    ASSERT_EQ(chmod(keep.c_str(), 0604), 0);
+    {
+        FileSizeLimit full(4096);
+        errno = 0;
+        EXPECT_FALSE(testkit::SavePng(keep.c_str()));
+        EXPECT_EQ(errno, EFBIG);
+    }
+    const std::string now = ReadFile(keep);
+    EXPECT_TRUE(now == "the earlier picture") << "the earlier file now holds " << now.size() << " other bytes";
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.Path())) names.push_back(entry.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"keep.png"});
+
+    const mode_t umaskBefore = umask(027);
+    EXPECT_TRUE(testkit::SavePng(File("new.png").c_str()));
+    EXPECT_TRUE(testkit::SavePng(keep.c_str()));
+    umask(umaskBefore);
+    EXPECT_EQ(fs::status(File("new.png")).permissions(), fs::perms(0640));
+    EXPECT_EQ(fs::status(keep).permissions(), fs::perms(0604));
+    EXPECT_GT(fs::file_size(keep), 4096u);
 }
 
 TEST_F(PlatformDrawTest, PixelsOffOnlyRecords)

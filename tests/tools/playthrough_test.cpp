@@ -4,6 +4,9 @@
 // one recorded, and the two traces must agree to the frame. Then the
 // pictures a run is asked to save.
 
+#include <gtest/gtest-spi.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +23,7 @@
 #include "game/endings/ending.h"
 #include "game/endings/time_over.h"
 #include "game/select/select.h"
+#include "support/file_size_limit.h"
 #include "support/game_test.h"
 #include "support/runner.h"
 #include "support/scratch_dir.h"
@@ -242,33 +246,39 @@ const char* KeyName(int code)
 // With QUORVANE_TIMELINE_DIR set, each game's timeline is written there as a
 // runner input file named after the test, with the trace the replay test
 // expects of it beside it (the README's pictures use the timelines too).
-void SaveTimeline(uint32_t seed, long frames, const std::vector<std::string>& trace, const Timeline& timeline)
+// Each file is written whole or not at all; one that cannot be written fails
+// the test, and its trace is not written without it.
+void SaveTimeline(const std::filesystem::path& dir, const std::string& name, uint32_t seed, long frames,
+                  const std::vector<std::string>& trace, const Timeline& timeline)
 {
-    const char* dir = std::getenv("QUORVANE_TIMELINE_DIR");
-    if (dir == nullptr) return;
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::ofstream out(std::filesystem::path(dir) / (name + ".txt"));
-    out << "# " << name << "\n";
-    out << "# args: --seed " << seed << " --frames " << frames << "\n";
+    std::string text =
+        "# " + name + "\n# args: --seed " + std::to_string(seed) + " --frames " + std::to_string(frames) + "\n";
     for (const auto& [frame, keys] : timeline) {
-        out << frame;
-        for (int code : keys) out << ' ' << KeyName(code);
-        out << '\n';
+        text += std::to_string(frame);
+        for (int code : keys) text += std::string(" ") + KeyName(code);
+        text += '\n';
     }
-    std::ofstream traceOut(std::filesystem::path(dir) / (name + ".trace"));
-    for (const std::string& line : trace) traceOut << line << '\n';
+    std::string traceText;
+    for (const std::string& line : trace) traceText += line + '\n';
+    for (const auto& [file, bytes] : {std::pair{dir / (name + ".txt"), &text}, {dir / (name + ".trace"), &traceText}}) {
+        const std::string why = WriteFileWhole(file, *bytes);
+        if (!why.empty()) {
+            ADD_FAILURE() << "cannot write " << file.string() << ": " << why;
+            return;
+        }
+    }
 }
 
-// The game plays from its own folder, which holds its data, and from its
-// start-up state.
-class InGameFolder {
+// The game plays from its data as generated, never from the game folder,
+// whose settings a player may have changed, and from its start-up state.
+class InDataFolder {
 public:
-    InGameFolder() : previous(std::filesystem::current_path())
+    InDataFolder() : previous(std::filesystem::current_path())
     {
-        std::filesystem::current_path(QUORVANE_GAME_DIR);
+        std::filesystem::current_path(QUORVANE_DATA_DIR);
         ResetGameState();
     }
-    ~InGameFolder() { std::filesystem::current_path(previous); }
+    ~InDataFolder() { std::filesystem::current_path(previous); }
 
 private:
     std::filesystem::path previous;
@@ -292,11 +302,14 @@ protected:
         ResetGameState();
         const std::vector<std::string> replayed = Replay(seed, game.timeline, frames);
         EXPECT_EQ(replayed, game.trace) << "the recorded timeline does not replay the same game";
-        SaveTimeline(seed, frames, game.trace, game.timeline);
+        if (const char* dir = std::getenv("QUORVANE_TIMELINE_DIR")) {
+            SaveTimeline(dir, ::testing::UnitTest::GetInstance()->current_test_info()->name(), seed, frames, game.trace,
+                         game.timeline);
+        }
         return game;
     }
 
-    InGameFolder inGame;
+    InDataFolder inData;
     std::vector<std::string> lastTrace;
 };
 
@@ -452,7 +465,7 @@ protected:
     std::string In(const std::string& name) const { return (scratch.Path() / name).string(); }
 
     ScratchDir scratch;
-    InGameFolder inGame;  // entered after the scratch folder, left before it
+    InDataFolder inData;  // entered after the scratch folder, left before it
 };
 
 bool IsPng(const std::string& path)
@@ -460,6 +473,14 @@ bool IsPng(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     std::string magic(4, '\0');
     return in.read(magic.data(), 4) && magic == "\x89PNG";
+}
+
+// The names in a folder.
+std::set<std::string> Listing(const std::filesystem::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+    return names;
 }
 
 }  // namespace
@@ -513,20 +534,34 @@ TEST_F(ShotTest, PictureNotSavedFailsTheRunAndSaysWhy)
 
 // The runner passes the failure on: a message that starts with its name and
 // a non-zero exit, so that a script stops instead of keeping old pictures.
+// A picture that fails leaves the folder as it was.
 TEST_F(ShotTest, RunnerExitsNonZeroWhenAPictureIsNotSaved)
 {
     struct Case {
         const char* file;
+        const char* earlier;  // what the file held before the run; nullptr when there was none
+        rlim_t fileSizeLimit;
         int status;
         const char* message;  // on stderr, after the path
     };
     const Case cases[] = {
-        {"a.png", 0, nullptr},
-        {"gone/a.png", 1, ": No such file or directory"},
+        {"a.png", nullptr, RLIM_INFINITY, 0, nullptr},
+        {"it's.png", nullptr, RLIM_INFINITY, 0, nullptr},  // no shell between the test and the runner
+        {"gone/a.png", nullptr, RLIM_INFINITY, 1, ": No such file or directory"},
+        // The disk fills partway through the picture (the character select
+        // takes some 7 KB).
+        {"keep.png", "the earlier picture", 4096, 1, ": File too large"},
     };
+    // X on the title: the character select, a busier picture than the title's.
+    const std::string timeline = scratch.Write("select.txt", "1 X\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const RunnerRun run = RunRunner(scratch, {"--seed", "1", "--frames", "3", "--shot", "2:" + In(c.file)});
+        if (c.earlier != nullptr) scratch.Write(c.file, c.earlier);
+        const std::set<std::string> before = Listing(scratch.Path());
+        RunnerSetup setup;
+        setup.fileSizeLimit = c.fileSizeLimit;
+        const RunnerRun run = RunRunner(
+            scratch, {"--seed", "1", "--frames", "30", "--input", timeline, "--shot", "30:" + In(c.file)}, setup);
         ASSERT_GE(run.status, 0) << "the runner did not exit";
         EXPECT_EQ(run.status, c.status);
         if (c.message == nullptr) {
@@ -534,6 +569,67 @@ TEST_F(ShotTest, RunnerExitsNonZeroWhenAPictureIsNotSaved)
             EXPECT_TRUE(IsPng(In(c.file)));
         } else {
             EXPECT_EQ(run.err, "quorvane-headless: cannot save " + In(c.file) + c.message + "\n");
+            if (c.earlier != nullptr) {
+                const std::string now = ReadFile(In(c.file));
+                EXPECT_TRUE(now == c.earlier) << "the earlier file now holds " << now.size() << " other bytes";
+            } else {
+                EXPECT_FALSE(std::filesystem::exists(In(c.file)));
+            }
+            std::set<std::string> expected = before;
+            expected.insert({"out.txt", "err.txt"});  // the runner's own output
+            EXPECT_EQ(Listing(scratch.Path()), expected) << "a file left beside the picture";
         }
+    }
+}
+
+// The export of a game's timeline and trace: each file is written whole or
+// not at all, and one that cannot be written fails the test that exported
+// it. The trace is not written without its timeline.
+TEST(TimelineExportTest, FileThatCannotBeWrittenFailsTheTestAndLeavesWhatWasThere)
+{
+    ScratchDir scratch;
+    const Timeline timeline = {{1, {KeyX}}, {5, {}}};
+    const std::string timelineText = "# Game\n# args: --seed 7 --frames 9\n1 X\n5\n";
+    // Some 50 KB: more than the disk below holds.
+    const std::vector<std::string> trace(2000, "1 output 0123456789abcdef");
+    struct Case {
+        const char* folder;                                        // in the scratch folder, as made before the export
+        std::vector<std::pair<std::string, std::string>> earlier;  // files there before, and what they held
+        bool traceFolder;                                          // a folder in place of Game.trace
+        rlim_t fileSizeLimit;
+        const char* failed;                                      // the file that fails and why
+        std::vector<std::pair<std::string, std::string>> after;  // every file there after
+    };
+    const Case cases[] = {
+        {"gone", {}, false, RLIM_INFINITY, "Game.txt: No such file or directory", {}},
+        {"full",
+         {{"Game.txt", "the earlier timeline"}, {"Game.trace", "the earlier trace"}},
+         false,
+         4096,
+         "Game.trace: File too large",
+         {{"Game.trace", "the earlier trace"}, {"Game.txt", timelineText}}},
+        {"blocked", {}, true, RLIM_INFINITY, "Game.trace: Is a directory", {{"Game.txt", timelineText}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::filesystem::path folder = scratch.Path() / c.folder;
+        if (c.folder != std::string("gone")) std::filesystem::create_directory(folder);
+        for (const auto& [name, bytes] : c.earlier) scratch.Write(std::string(c.folder) + "/" + name, bytes);
+        if (c.traceFolder) std::filesystem::create_directory(folder / "Game.trace");
+        const std::string failure = "cannot write " + (folder / c.failed).string();
+        {
+            FileSizeLimit limit(c.fileSizeLimit);
+            EXPECT_NONFATAL_FAILURE(SaveTimeline(folder, "Game", 7, 9, trace, timeline), failure);
+        }
+        if (!std::filesystem::exists(folder)) {
+            EXPECT_TRUE(c.after.empty());
+            continue;
+        }
+        std::vector<std::pair<std::string, std::string>> after;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.is_regular_file()) after.emplace_back(entry.path().filename(), ReadFile(entry.path()));
+        }
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, c.after);
     }
 }

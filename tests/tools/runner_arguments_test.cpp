@@ -3,6 +3,7 @@
 // usage, exit 2), never a run that hangs, wraps to another seed or ends in
 // silence.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -36,6 +37,17 @@ TEST_F(RunnerArgumentsTest, ValueItCannotHonourIsAUsageErrorNamingTheOption)
 {
     const std::string shot = In("x.png");
     const std::string timeline = scratch.Write("t.txt", "1 X\n");
+    const std::string hugeFrame = "1 X\n99999999999999999999 X\n";
+    const std::string huge = scratch.Write("huge.txt", hugeFrame);
+    const std::string folder = In("a_folder");
+    std::filesystem::create_directory(folder);
+    // A timeline from a pipe, as from `--input <(...)`: the runner inherits
+    // its reading end.
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    ASSERT_EQ(write(pipeEnds[1], hugeFrame.data(), hugeFrame.size()), static_cast<ssize_t>(hugeFrame.size()));
+    close(pipeEnds[1]);
+    const std::string fromPipe = "/dev/fd/" + std::to_string(pipeEnds[0]);
     const struct {
         std::vector<std::string> args;
         std::string line;  // the first line, after the program's name
@@ -70,6 +82,13 @@ TEST_F(RunnerArgumentsTest, ValueItCannotHonourIsAUsageErrorNamingTheOption)
         {{"--shot", ":" + shot},
          "--shot takes FRAME:FILE.png, with a frame from 1 and a file name, not ':" + shot + "'"},
         {{"--bogus"}, "unknown option --bogus"},
+        // Timelines: a file that cannot be read, or a frame no count holds.
+        {{"--seed", "1", "--frames", "1", "--input", In("none.txt")},
+         "cannot read " + In("none.txt") + ": No such file or directory"},
+        {{"--seed", "1", "--frames", "1", "--input", folder}, "cannot read " + folder + ": Is a directory"},
+        {{"--seed", "1", "--frames", "1", "--input", huge}, huge + ": frame number on line 2 is too large for a count"},
+        {{"--seed", "1", "--frames", "1", "--input", fromPipe},
+         fromPipe + ": frame number on line 2 is too large for a count"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Joined(c.args));
@@ -79,6 +98,30 @@ TEST_F(RunnerArgumentsTest, ValueItCannotHonourIsAUsageErrorNamingTheOption)
         EXPECT_EQ(run.err.find("\nusage: quorvane-headless "), FirstLine(run.err).size()) << run.err;
         EXPECT_EQ(run.out, "");  // no random numbers, no trace
         EXPECT_FALSE(std::filesystem::exists(shot));
+    }
+    close(pipeEnds[0]);
+}
+
+// Output that does not reach stdout whole fails the run with the reason, so
+// that a script never takes a cut trace for a whole one; a long run stops at
+// the first write that fails.
+TEST_F(RunnerArgumentsTest, OutputThatCannotBeWrittenFailsTheRun)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string line;  // on stderr, after the program's name
+    } cases[] = {
+        // Small enough to wait in the buffer until the last flush.
+        {{"--seed", "1", "--frames", "50", "--trace"}, "cannot write the trace to stdout: No space left on device"},
+        {{"--seed", "1", "--frames", "100000000", "--trace"},
+         "cannot write the trace to stdout: No space left on device"},
+        {{"--seed", "5", "--rng", "5"}, "cannot write the random numbers to stdout: No space left on device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Joined(c.args));
+        const RunnerRun run = RunRunner(scratch, c.args, RunnerSetup{.stdoutTo = "/dev/full"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "quorvane-headless: " + c.line + "\n");
     }
 }
 

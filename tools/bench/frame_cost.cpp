@@ -6,10 +6,12 @@
 //   frame_cost [--seed N] [--input FILE | --random-keys SEED] [--frames N]
 //              [--pixels] [--top K]
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,18 @@ int LinesInUse()
     std::exit(2);
 }
 
+// The figures are all it makes: any that do not reach stdout fail the run,
+// with the reason of the first write that failed.
+int WriteError = 0;
+
+__attribute__((format(printf, 1, 2))) void Print(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    if (std::vprintf(format, args) < 0 && WriteError == 0) WriteError = errno;
+    va_end(args);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -69,11 +83,8 @@ int main(int argc, char** argv)
             options.seedGiven = true;
             options.seed = static_cast<uint32_t>(std::stoul(next()));
         } else if (arg == "--input") {
-            const std::string path = next();
-            std::ifstream in(path);
             std::string error;
-            if (!in || !ParseTimeline(in, options.timeline, error))
-                Usage(("bad timeline " + path + " " + error).c_str());
+            if (!ReadTimelineFile(next(), options.timeline, error)) Usage(error.c_str());
         } else if (arg == "--random-keys") {
             options.randomKeys = true;
             options.randomKeysSeed = static_cast<uint32_t>(std::stoul(next()));
@@ -128,21 +139,26 @@ int main(int argc, char** argv)
     long flash = 0;
     for (const FrameSample& s : samples) flash += s.flash ? 1 : 0;
 
-    std::printf("frames %zu, loop time %.1f ms, %.0f frames/s (%.0fx the 50 the game needs)\n", samples.size(),
-                total / 1000, samples.size() / (total / 1e6), samples.size() / (total / 1e6) / 50);
-    std::printf("frame time us: mean %.1f, median %.1f, p99 %.1f, max %.1f (budget 20000)\n", total / samples.size(),
-                pct(0.5), pct(0.99), sorted.back());
-    std::printf("live effects: peak %d at frame %ld\n", peakEffects->effects, peakEffects->frame);
-    std::printf("message lines in use: peak %d of %d at frame %ld; frames with a flash: %ld\n", peakLines->lines,
-                MessageLineCount, peakLines->frame, flash);
+    Print("frames %zu, loop time %.1f ms, %.0f frames/s (%.0fx the 50 the game needs)\n", samples.size(), total / 1000,
+          samples.size() / (total / 1e6), samples.size() / (total / 1e6) / 50);
+    Print("frame time us: mean %.1f, median %.1f, p99 %.1f, max %.1f (budget 20000)\n", total / samples.size(),
+          pct(0.5), pct(0.99), sorted.back());
+    Print("live effects: peak %d at frame %ld\n", peakEffects->effects, peakEffects->frame);
+    Print("message lines in use: peak %d of %d at frame %ld; frames with a flash: %ld\n", peakLines->lines,
+          MessageLineCount, peakLines->frame, flash);
 
     std::vector<FrameSample> slowest = samples;
     std::sort(slowest.begin(), slowest.end(), [](const auto& a, const auto& b) { return a.us > b.us; });
-    std::printf("slowest frames:");
+    Print("slowest frames:");
     for (int i = 0; i < top && i < static_cast<int>(slowest.size()); ++i) {
-        std::printf(" %ld (%.0f us, %d effects, %d lines)", slowest[i].frame, slowest[i].us, slowest[i].effects,
-                    slowest[i].lines);
+        Print(" %ld (%.0f us, %d effects, %d lines)", slowest[i].frame, slowest[i].us, slowest[i].effects,
+              slowest[i].lines);
     }
-    std::printf("\n");
+    Print("\n");
+    if (std::fflush(stdout) != 0 && WriteError == 0) WriteError = errno;
+    if (WriteError != 0) {
+        std::fprintf(stderr, "frame_cost: cannot write the figures to stdout: %s\n", std::strerror(WriteError));
+        return 1;
+    }
     return 0;
 }

@@ -1,6 +1,7 @@
 // Runs the real game on the test backend: a seed, a button timeline, a frame
 // budget, an event trace and screenshots. It never paces frames.
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +71,9 @@ constexpr long long MaxSeed = std::numeric_limits<uint32_t>::max();
 
 int main(int argc, char** argv)
 {
+    // Past a file-size limit a save then fails with its reason and leaves the
+    // earlier picture, instead of the process dying beside a partial file.
+    std::signal(SIGXFSZ, SIG_IGN);
     ReplayOptions options;
     long rng = -1;
     // The first option given that only means something when frames are

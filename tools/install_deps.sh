@@ -7,7 +7,8 @@
 #                        and music;
 #   the rest (./test, with no argument, installs both sets):
 #                        GoogleTest; mpg123 (and Vorbis) for the tests to decode
-#                        the generated files; clang and its sanitizer and libFuzzer runtime
+#                        the generated files; DejaVu, a font without Japanese,
+#                        for the test of a machine that has no Japanese font; clang and its sanitizer and libFuzzer runtime
 #                        (libclang-rt-14-dev) for the fuzzers (the sanitizer
 #                        build's ASan/UBSan runtime comes with g++); clang-format
 #                        and git for the check that every source follows
@@ -26,7 +27,7 @@ play=(
   libvorbis-dev libmp3lame-dev
 )
 rest=(
-  libgtest-dev libmpg123-dev
+  libgtest-dev libmpg123-dev fonts-dejavu-core
   clang libclang-rt-14-dev clang-format git
   xvfb xauth xdotool time imagemagick
 )

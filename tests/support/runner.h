@@ -27,6 +27,7 @@ struct RunnerRun {
 struct RunnerSetup {
     std::string stdoutTo;                  // a file for stdout (e.g. /dev/full) instead of one in the scratch folder
     rlim_t fileSizeLimit = RLIM_INFINITY;  // bytes any file it writes may reach; SIGXFSZ is ignored
+    std::vector<std::string> env = {};     // "NAME=VALUE" set for it, over the tests' own environment
 };
 
 // Bounded in time: an argument list that plays for ever must fail, not stall
@@ -40,6 +41,18 @@ inline RunnerRun RunRunner(const ScratchDir& scratch, const std::vector<std::str
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    // Made before the fork: the child only execs.
+    std::vector<std::string> envStrings = setup.env;
+    for (char** var = environ; *var != nullptr; ++var) {
+        const std::string entry = *var;
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& given : setup.env) replaced |= given.rfind(name, 0) == 0;
+        if (!replaced) envStrings.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : envStrings) envp.push_back(entry.data());
+    envp.push_back(nullptr);
 
     const std::filesystem::path out =
         setup.stdoutTo.empty() ? scratch.Path() / "out.txt" : std::filesystem::path(setup.stdoutTo);
@@ -69,7 +82,7 @@ inline RunnerRun RunRunner(const ScratchDir& scratch, const std::vector<std::str
             limit.rlim_cur = setup.fileSizeLimit;
             ready = ready && setrlimit(RLIMIT_FSIZE, &limit) == 0;
         }
-        if (ready) execv(program.c_str(), argv.data());
+        if (ready) execve(program.c_str(), argv.data(), envp.data());
         const int why = errno;
         // Should even this fail, the test still sees the 127.
         [[maybe_unused]] const ssize_t told = write(execReport[1], &why, sizeof why);

@@ -149,4 +149,43 @@ TEST_F(RunnerArgumentsTest, EdgesOfEachRangeStillRun)
     EXPECT_TRUE(std::filesystem::exists(shot));
 }
 
+// Without a font that has Japanese characters every text is blank or a row
+// of boxes: the run says so once, in one line naming the package that has
+// the game's font, and plays on.
+TEST_F(RunnerArgumentsTest, NoJapaneseFontIsSaidOnceAndThePlayGoesOn)
+{
+    const std::string said =
+        "quorvane-headless: no Japanese font was found, so the texts will be blank or boxes; the game's font is "
+        "IPA Mincho, from the Debian package fonts-ipafont-mincho\n";
+    // Fontconfig's own settings, each with a cache of its own in the scratch
+    // folder.
+    auto config = [&](const std::string& name, const std::string& fonts) {
+        return scratch.Write(name, "<?xml version=\"1.0\"?>\n<fontconfig>" + fonts + "<cachedir>" +
+                                       In(name + ".cache") + "</cachedir></fontconfig>\n");
+    };
+    const struct {
+        const char* name;
+        std::string fontconfigFile;  // empty: the machine's own
+        std::string err;
+    } cases[] = {
+        {"the machine's fonts", "", ""},
+        {"no font at all", config("none.conf", ""), said},
+        {"Latin letters only", config("latin.conf", "<dir>/usr/share/fonts/truetype/dejavu</dir>"), said},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunnerSetup setup;
+        if (!c.fontconfigFile.empty()) setup.env = {"FONTCONFIG_FILE=" + c.fontconfigFile};
+        // Into the battle, where the texts are Japanese.
+        const RunnerRun run =
+            RunRunner(scratch,
+                      {"--seed", "2", "--frames", "150", "--input",
+                       QUORVANE_SOURCE_DIR "/tests/playthroughs/NormalGameReachesTheEnding.txt", "--trace", "--pixels"},
+                      setup);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_NE(run.out.find("\nend frame 150 scene 2 "), std::string::npos) << "the run did not play on";
+    }
+}
+
 }  // namespace

@@ -35,119 +35,6 @@ constexpr double kLongestSongSeconds = 300.0;
 // Nested repeats multiply, so it is their product that is bounded.
 constexpr size_t kMostExpandedTokens = 100000;
 
-// A note, rest or tie as written: "c4/8.!" is c4, a dotted eighth, accented.
-struct NoteToken {
-    std::string pitch;
-    double velocity = 1.0;
-    double length = 0.0;  // quarter notes; 0 when none is written and the last one holds
-};
-
-NoteToken SplitNoteToken(const std::string& raw, const std::string& where)
-{
-    NoteToken note;
-    std::string token = raw;
-    while (!token.empty() && (token.back() == '!' || token.back() == '\'')) {
-        note.velocity *= token.back() == '!' ? 1.3 : 0.55;
-        token.pop_back();
-    }
-    size_t slash = token.find('/');
-    note.pitch = token.substr(0, slash);
-    if (slash != std::string::npos) {
-        std::string durationText = token.substr(slash + 1);
-        bool dotted = !durationText.empty() && durationText.back() == '.';
-        if (dotted) durationText.pop_back();
-        // A whole note down to a 256th; longer notes are tied with '-'.
-        const double denominator = ParseNumberIn(durationText, 1.0, 256.0, where, raw);
-        note.length = 4.0 / denominator * (dotted ? 1.5 : 1.0);
-    }
-    return note;
-}
-
-// How long a run of tokens lasts, worked out without expanding its repeats.
-// A note with no duration of its own takes the one in force, so a run lasts
-// `fixed` quarter notes plus `entered` notes of the length in force where it
-// starts; once it writes a duration, the last one written holds after it.
-struct Stretch {
-    size_t tokens = 0;  // as many as expanding would give
-    double fixed = 0.0;
-    double entered = 0.0;
-    bool setsLength = false;
-    double lastLength = 0.0;
-};
-
-void Append(Stretch& whole, const Stretch& part)
-{
-    if (whole.setsLength) {
-        whole.fixed += part.fixed + part.entered * whole.lastLength;
-    } else {
-        whole.fixed += part.fixed;
-        whole.entered += part.entered;
-    }
-    if (part.setsLength) {
-        whole.setsLength = true;
-        whole.lastLength = part.lastLength;
-    }
-    whole.tokens += part.tokens;
-}
-
-// A run played count times: every round after the first starts with the
-// length the first one left in force.
-Stretch Repeated(const Stretch& part, int count)
-{
-    Stretch out = part;
-    out.tokens = part.tokens * size_t(count);
-    if (part.setsLength) {
-        out.fixed += double(count - 1) * (part.fixed + part.entered * part.lastLength);
-    } else {
-        out.entered = part.entered * count;
-    }
-    return out;
-}
-
-// Walks the tokens as ExpandRepeats does, with the same checks and messages,
-// and the durations as ParseVoiceLine reads them.
-Stretch MeasureRepeats(const std::vector<Token>& tokens, size_t& index, bool nested, const std::string& path)
-{
-    Stretch out;
-    while (index < tokens.size()) {
-        const Token& token = tokens[index++];
-        if (token.text == "[") {
-            Stretch inner = MeasureRepeats(tokens, index, true, path);
-            if (index >= tokens.size() || tokens[index].text[0] != ']') {
-                throw SourceError(Where(path, token.line) + ": '[' without ']xN'");
-            }
-            const Token& close = tokens[index++];
-            const std::string where = Where(path, close.line);
-            if (close.text.size() <= 2 || close.text[1] != 'x') throw SourceError(where + ": repeat needs ]xN");
-            const int count = ParseIntegerIn(close.text.substr(2), 1, 1000, where, "repeat");
-            if (out.tokens + inner.tokens * size_t(count) > kMostExpandedTokens) {
-                throw SourceError(where + ": repeats expand to more than " + std::to_string(kMostExpandedTokens) +
-                                  " notes");
-            }
-            Append(out, Repeated(inner, count));
-        } else if (token.text[0] == ']') {
-            if (!nested) throw SourceError(Where(path, token.line) + ": ']' without '['");
-            --index;
-            return out;
-        } else {
-            Stretch one;
-            one.tokens = 1;
-            if (token.text != "|") {
-                const double length = SplitNoteToken(token.text, Where(path, token.line)).length;
-                if (length > 0.0) {
-                    one.fixed = length;
-                    one.setsLength = true;
-                    one.lastLength = length;
-                } else {
-                    one.entered = 1.0;
-                }
-            }
-            Append(out, one);
-        }
-    }
-    return out;
-}
-
 // Expands "[ ... ]xN" groups (nesting allowed) into plain tokens.
 std::vector<Token> ExpandRepeats(const std::vector<Token>& tokens, size_t& index, bool nested, const std::string& path)
 {
@@ -261,17 +148,6 @@ VoiceSettings ParseVoice(const std::vector<std::string>& words, const std::strin
     return v;
 }
 
-// Every voice is rendered whole in memory; a song this long is a slip of the
-// tempo or a repeat count rather than a wish.
-void RefuseLongSong(const std::string& path, int songLine, double seconds, double longest)
-{
-    if (seconds > longest) {
-        Fail(path, songLine,
-             "song lasts " + std::to_string(static_cast<long long>(seconds)) + " s, more than " +
-                 std::to_string(static_cast<long long>(kLongestSongSeconds)) + " s");
-    }
-}
-
 // Turns one voice's tokens in one section into notes; returns its length.
 double ParseVoiceLine(const Score& score, int voiceIndex, const std::vector<Token>& tokens, double sectionStart,
                       const std::string& path, std::vector<NoteEvent>& notes)
@@ -295,10 +171,22 @@ double ParseVoiceLine(const Score& score, int voiceIndex, const std::vector<Toke
             barStart = position;
             continue;
         }
-        const NoteToken note = SplitNoteToken(raw, where);
-        const std::string& pitchText = note.pitch;
-        const double velocity = note.velocity;
-        if (note.length > 0.0) length = note.length;
+        std::string token = raw;
+        double velocity = 1.0;
+        while (!token.empty() && (token.back() == '!' || token.back() == '\'')) {
+            velocity *= token.back() == '!' ? 1.3 : 0.55;
+            token.pop_back();
+        }
+        size_t slash = token.find('/');
+        std::string pitchText = token.substr(0, slash);
+        if (slash != std::string::npos) {
+            std::string durationText = token.substr(slash + 1);
+            bool dotted = !durationText.empty() && durationText.back() == '.';
+            if (dotted) durationText.pop_back();
+            // A whole note down to a 256th; longer notes are tied with '-'.
+            const double denominator = ParseNumberIn(durationText, 1.0, 256.0, where, raw);
+            length = 4.0 / denominator * (dotted ? 1.5 : 1.0);
+        }
         if (pitchText == "r") {
             lastValid = false;
         } else if (pitchText == "-") {
@@ -332,6 +220,25 @@ double ParseVoiceLine(const Score& score, int voiceIndex, const std::vector<Toke
                           " is not whole");
     }
     return position;
+}
+
+// Lays out every voice of a section from `start` on; its length, which all
+// its voices must share (-1 for a section without voices).
+double LaySection(const Score& score, const std::string& name, const Section& section,
+                  const std::map<std::string, int>& voiceIndex, double start, const std::string& path,
+                  std::vector<NoteEvent>& notes)
+{
+    double sectionLength = -1.0;
+    for (const auto& [voiceName, part] : section) {
+        size_t index = 0;
+        std::vector<Token> tokens = ExpandRepeats(part.tokens, index, false, path);
+        double length = ParseVoiceLine(score, voiceIndex.at(voiceName), tokens, start, path, notes);
+        if (sectionLength >= 0.0 && std::abs(length - sectionLength) > 1e-9) {
+            Fail(path, part.line, "voice " + voiceName + " of section " + name + " differs in length");
+        }
+        sectionLength = length;
+    }
+    return sectionLength;
 }
 
 }  // namespace
@@ -393,50 +300,34 @@ Score LoadScore(const std::string& path)
     }
     if (!current.empty()) Fail(path, 0, "section " + current + " has no end");
     if (order.empty()) Fail(path, 0, "no song line");
-
-    // The song's length as written, before a note is expanded: a short score
-    // of many repeats would otherwise take minutes and gigabytes to refuse.
-    // Sums in another order may round apart, so this refuses only what is
-    // clearly too long and the check on the notes below stays the last word.
-    std::map<std::string, double> sectionQuarters;
-    double songQuarters = 0.0;
+    // Each section is measured once, from one expansion of it, and the song
+    // refused before its notes are laid out: a song line that names a section
+    // thousands of times would otherwise fill the memory first.
+    std::vector<NoteEvent> measured;
+    std::map<std::string, double> sectionLengths;
     for (const std::string& name : order) {
         auto section = sections.find(name);
         if (section == sections.end()) Fail(path, 0, "song names unknown section " + name);
-        auto measured = sectionQuarters.find(name);
-        if (measured == sectionQuarters.end()) {
-            double longest = 0.0;
-            for (const auto& [voiceName, part] : section->second) {
-                size_t index = 0;
-                const Stretch stretch = MeasureRepeats(part.tokens, index, false, path);
-                // A voice starts each section with quarter notes in force.
-                longest = std::max(longest, stretch.fixed + stretch.entered * 1.0);
-            }
-            measured = sectionQuarters.emplace(name, longest).first;
+        if (sectionLengths.count(name) == 0) {
+            sectionLengths[name] = LaySection(score, name, section->second, voiceIndex, 0.0, path, measured);
+            measured.clear();
         }
-        songQuarters += measured->second;
+        score.length += std::max(0.0, sectionLengths[name]);
     }
-    RefuseLongSong(path, songLine, songQuarters * 60.0 / score.tempo, kLongestSongSeconds * (1.0 + 1e-9));
-
+    if (score.length <= 0.0) Fail(path, 0, "song is empty");
+    // Every voice is rendered whole in memory; a song this long is a slip of
+    // the tempo or a repeat count rather than a wish.
+    const double seconds = score.length * 60.0 / score.tempo;
+    if (seconds > kLongestSongSeconds) {
+        Fail(path, songLine,
+             "song lasts " + std::to_string(static_cast<long long>(seconds)) + " s, more than " +
+                 std::to_string(static_cast<long long>(kLongestSongSeconds)) + " s");
+    }
     double position = 0.0;
     for (const std::string& name : order) {
-        auto section = sections.find(name);
-        if (section == sections.end()) Fail(path, 0, "song names unknown section " + name);
-        double sectionLength = -1.0;
-        for (const auto& [voiceName, part] : section->second) {
-            size_t index = 0;
-            std::vector<Token> tokens = ExpandRepeats(part.tokens, index, false, path);
-            double length = ParseVoiceLine(score, voiceIndex[voiceName], tokens, position, path, score.notes);
-            if (sectionLength >= 0.0 && std::abs(length - sectionLength) > 1e-9) {
-                Fail(path, part.line, "voice " + voiceName + " of section " + name + " differs in length");
-            }
-            sectionLength = length;
-        }
-        position += std::max(0.0, sectionLength);
+        LaySection(score, name, sections[name], voiceIndex, position, path, score.notes);
+        position += std::max(0.0, sectionLengths[name]);
     }
-    score.length = position;
-    if (score.length <= 0.0) Fail(path, 0, "song is empty");
-    RefuseLongSong(path, songLine, score.length * 60.0 / score.tempo, kLongestSongSeconds);
     return score;
 }
 

@@ -75,6 +75,16 @@ protected:
     std::string File(const char* name) const { return (dir.Path() / name).string(); }
     static unsigned At(int x, int y) { return testkit::PixelAt(x, y); }
     static void Flip() { FlipScreen(); }
+    // A frame of noise, which no PNG compresses into one write buffer.
+    static void DrawNoise(uint32_t seed)
+    {
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                DrawDot(x, y, seed >> 16);
+            }
+        Flip();
+    }
 
     ScratchDir dir;
 };
@@ -400,13 +410,7 @@ TEST_F(PlatformDrawTest, SaveToAFullDiskFailsWithoutTheLibrarysOwnWords)
 {
     // Noise, so that the picture does not fit in one write buffer and the
     // failure comes from inside the PNG library, not from the close.
-    uint32_t noise = 12345;
-    for (int y = 0; y < 240; ++y)
-        for (int x = 0; x < 320; ++x) {
-            noise = noise * 1103515245u + 12345u;
-            DrawDot(x, y, noise >> 16);
-        }
-    Flip();
+    DrawNoise(12345);
     ::testing::internal::CaptureStderr();
     errno = 0;
     EXPECT_FALSE(testkit::SavePng("/dev/full"));
@@ -420,13 +424,7 @@ TEST_F(PlatformDrawTest, SaveToAFullDiskFailsWithoutTheLibrarysOwnWords)
 // own.
 TEST_F(PlatformDrawTest, SaveThatFailsPartwayLeavesTheEarlierFile)
 {
-    uint32_t noise = 777;
-    for (int y = 0; y < 240; ++y)
-        for (int x = 0; x < 320; ++x) {
-            noise = noise * 1103515245u + 12345u;
-            DrawDot(x, y, noise >> 16);
-        }
-    Flip();
+    DrawNoise(777);
     const std::string keep = dir.Write("keep.png", "the earlier picture");
     ASSERT_EQ(chmod(keep.c_str(), 0604), 0);
     {

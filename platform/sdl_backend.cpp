@@ -600,6 +600,13 @@ int GetTextWidth(const char* text, int lengthInBytes)
     return kitcore::TextWidth(text, lengthInBytes);
 }
 
+// What the mixer said of the last failure, or that it said nothing.
+const char* MixerSays()
+{
+    const char* said = Mix_GetError();
+    return said != nullptr && *said != '\0' ? said : "the mixer gave no reason";
+}
+
 // An SDL stream over a file the kit opened, which closes it with itself.
 SDL_RWops* StreamOver(std::FILE* stream)
 {
@@ -616,10 +623,11 @@ int LoadSoundFile(const char* path, int buffers)
     Sound snd;
     snd.buffers = buffers >= 1 && buffers <= SoundBuffers ? buffers : SoundBuffers;
     if (S().audio) {
+        SDL_ClearError();
         SDL_RWops* rw = StreamOver(stream);
         snd.chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
         if (snd.chunk == nullptr) {
-            kitcore::NoteUnusable(path, Mix_GetError());
+            kitcore::NoteUnusable(path, MixerSays());
             return -1;
         }
     } else {
@@ -672,12 +680,13 @@ int PlayMusicFile(const char* file, int playType)
     // per file. The mixer streams from the file the look was taken at.
     std::FILE* stream = kitcore::OpenMusicFile(file);
     if (stream == nullptr) return -1;
+    SDL_ClearError();
     SDL_RWops* rw = StreamOver(stream);
     // As MP3 whatever its first bytes: its decoder skips junk before the
     // first frame, which the mixer's own guess at the format does not.
     if (rw != nullptr) s.music = Mix_LoadMUSType_RW(rw, MUS_MP3, 1);
     if (s.music == nullptr) {
-        kitcore::ReportRefusedMusic(file, Mix_GetError());
+        kitcore::ReportRefusedMusic(file, MixerSays());
         return -1;
     }
     return Mix_PlayMusic(s.music, playType == PlayLoop ? -1 : 0) == 0 ? 0 : -1;

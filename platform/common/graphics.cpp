@@ -77,6 +77,13 @@ std::string HeaderProblem(const PictureHeader& h)
     return {};
 }
 
+// What SDL said of the last failure, or that it said nothing.
+std::string DecoderSays()
+{
+    const char* said = SDL_GetError();
+    return said != nullptr && *said != '\0' ? said : "its decoder refused it without a reason";
+}
+
 // Reads a picture from its open file with the decoder of the format its
 // header gave, so that what decodes is what was sized. Closes the file.
 SDL_Surface* DecodeStream(std::FILE* stream, PictureFormat format)
@@ -107,15 +114,16 @@ bool Decode(const char* file, Image& out)
         NoteUnusable(file, HeaderProblem(header));
         return false;
     }
+    SDL_ClearError();  // so that a refusal is told in the decoder's words, not older ones
     SDL_Surface* raw = DecodeStream(stream, header.format);
     if (raw == nullptr) {
-        NoteUnusable(file, IMG_GetError());
+        NoteUnusable(file, DecoderSays());
         return false;
     }
     SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(raw);
     if (s == nullptr) {
-        NoteUnusable(file, SDL_GetError());
+        NoteUnusable(file, DecoderSays());
         return false;
     }
     const GraphicsState& g = G();

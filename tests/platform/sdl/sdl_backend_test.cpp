@@ -218,6 +218,55 @@ TEST_F(SdlBackendTest, MusicThatCannotPlayIsNamedOncePerFile)
     if (!skipped.empty()) GTEST_SKIP() << "not played, for want of a user that permissions bind:\n" << skipped;
 }
 
+// A sound the mixer cannot load is named with what is wrong with it: the
+// system's reason, what the file is, or the mixer's own words.
+TEST_F(SdlBackendTest, SoundsThatCannotLoadAreNamedWithTheirReason)
+{
+    ASSERT_EQ(Start(0), "");
+    const std::string folder = std::filesystem::current_path().string();
+    dir.Write("sound/text.ogg", "not a sound at all");
+    const FifoWithWriter fifo(dir.Path() / "sound/fifo.ogg", ReadGameFile("sound/confirm.ogg").substr(0, 4096), 5000);
+    ASSERT_TRUE(fifo.Made());
+    std::filesystem::create_directory(dir.Path() / "sound/folder.ogg");
+    std::filesystem::create_directory(dir.Path() / "sound/locked");
+    dir.Write("sound/locked/a.ogg", ReadGameFile("sound/confirm.ogg"));
+    std::filesystem::permissions(dir.Path() / "sound/locked", std::filesystem::perms::none);
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms::others_exec | std::filesystem::perms::group_exec,
+                                 std::filesystem::perm_options::add);
+    const std::string silent = "; it stays silent";
+    const struct {
+        const char* file;
+        std::string said;
+        bool bound = false;  // loaded as a user that permissions bind
+    } sounds[] = {
+        {"sound\\fifo.ogg",
+         ReportLine("sound/fifo.ogg in " + folder + " cannot be read (it is a FIFO, not a regular file)" + silent)},
+        {"sound\\folder.ogg",
+         ReportLine("sound/folder.ogg in " + folder + " cannot be read (Is a directory)" + silent)},
+        {"sound\\locked\\a.ogg",
+         ReportLine("sound/locked/a.ogg in " + folder + " cannot be read (Permission denied)" + silent), true},
+        {"sound\\text.ogg", ReportLine("sound/text.ogg in " + folder + " cannot be read (*)" + silent)},
+    };
+    std::string skipped;
+    for (const auto& c : sounds) {
+        SCOPED_TRACE(c.file);
+        std::optional<BoundByPermissions> user;
+        if (c.bound && !user.emplace().Bound()) {
+            skipped += std::string(c.file) + ": " + user->Why() + "\n";
+            continue;
+        }
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(LoadSoundFile(c.file, 3), -1);
+        ReportUnusableFile(c.file, "it stays silent");
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        ExpectOwnLines(said, {c.said});
+        // The mixer's own words, whatever they are, and not nothing.
+        EXPECT_EQ(said.find("cannot be read ()"), std::string::npos) << said;
+        EXPECT_EQ(said.find("cannot be read;"), std::string::npos) << said;
+    }
+    if (!skipped.empty()) GTEST_SKIP() << "not loaded, for want of a user that permissions bind:\n" << skipped;
+}
+
 // A second start begins as the first did: nothing the kit loaded, reported
 // or was told before EndLibrary is still there after it.
 TEST_F(SdlBackendTest, EndLibraryLeavesNothingBehind)

@@ -168,10 +168,12 @@ TEST_F(SoundConfigTest, ASoundFolderTheUserCannotOpenIsNamedWithTheSystemsReason
         const BoundByPermissions user;
         if (!user.Bound()) {
             ::testing::internal::GetCapturedStderr();
+            fs::permissions(dir.Path() / "sound", fs::perms::owner_all);
             GTEST_SKIP() << "no user that permissions bind: " << user.Why();
         }
         LoadSoundConfig();
     }
+    fs::permissions(dir.Path() / "sound", fs::perms::owner_all);  // so that it can be removed
     const std::string folder = fs::current_path().string();
     EXPECT_EQ(
         ::testing::internal::GetCapturedStderr(),

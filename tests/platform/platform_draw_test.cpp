@@ -368,6 +368,7 @@ TEST_F(PlatformDrawTest, PicturesThatCannotBeUsedAreNamedWithTheirReason)
         ReportUnusableFile(c.file, "it is left out");
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.said);
     }
+    fs::permissions(dir.Path() / "locked.png", fs::perms::owner_all);  // so that it can be removed
     if (!skipped.empty()) GTEST_SKIP() << "not loaded, for want of a user that permissions bind:\n" << skipped;
 }
 

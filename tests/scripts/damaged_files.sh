@@ -133,7 +133,7 @@ for f in "${files[@]}"; do
     *.mp3) kinds+=(cut) ;;
   esac
   for damage in "${kinds[@]}"; do
-    rm -rf "$work/game"
+    if [ -e "$work/game" ]; then chmod -R u+rwx "$work/game"; rm -rf "$work/game"; fi
     cp -r "$data_dir" "$work/game" || { fail "cannot copy the data files"; continue; }
     chmod -R a+rX "$work/game"
     game=$(cd "$work/game" && pwd -P)

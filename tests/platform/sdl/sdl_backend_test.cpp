@@ -215,6 +215,7 @@ TEST_F(SdlBackendTest, MusicThatCannotPlayIsNamedOncePerFile)
         EXPECT_EQ(PlayMusicFile(p.file, PlayLoop), p.result);
         ExpectOwnLines(::testing::internal::GetCapturedStderr(), p.said);
     }
+    std::filesystem::permissions(dir.Path() / "locked.mp3", std::filesystem::perms::owner_all);  // to remove it
     if (!skipped.empty()) GTEST_SKIP() << "not played, for want of a user that permissions bind:\n" << skipped;
 }
 
@@ -264,6 +265,7 @@ TEST_F(SdlBackendTest, SoundsThatCannotLoadAreNamedWithTheirReason)
         EXPECT_EQ(said.find("cannot be read ()"), std::string::npos) << said;
         EXPECT_EQ(said.find("cannot be read;"), std::string::npos) << said;
     }
+    std::filesystem::permissions(dir.Path() / "sound/locked", std::filesystem::perms::owner_all);  // to remove it
     if (!skipped.empty()) GTEST_SKIP() << "not loaded, for want of a user that permissions bind:\n" << skipped;
 }
 

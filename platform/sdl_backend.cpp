@@ -634,7 +634,7 @@ int LoadSoundFile(const char* path, int buffers)
         // Silent: a readable file still gets its handle so the game runs on.
         std::fclose(stream);
     }
-    kitcore::NoteUsable(path);
+    kitcore::ForgetNote(path);
     S().sounds.push_back(snd);
     return static_cast<int>(S().sounds.size());
 }

@@ -82,7 +82,7 @@ bool LooksLikeSound(const char* path)
     }
     if ((n >= 4 && std::memcmp(head, "OggS", 4) == 0) ||
         (n >= 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0)) {
-        kitcore::NoteUsable(path);
+        kitcore::ForgetNote(path);
         return true;
     }
     kitcore::NoteUnusable(path, "it is not an Ogg or WAV sound");

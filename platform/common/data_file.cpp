@@ -89,7 +89,7 @@ void NoteReadError(const char* file, int error)
     NoteUnusable(file, std::strerror(error));
 }
 
-void NoteUsable(const char* file)
+void ForgetNote(const char* file)
 {
     D().notes.erase(LocalPath(file));
 }

@@ -13,11 +13,12 @@ namespace kitcore {
 // with the reason noted for it. The decoder reads this same open file.
 std::FILE* OpenDataFile(const char* file);
 
-// Why the last load of a file failed, for the line that names it. A file
-// that loads has its note forgotten.
+// Why the last load of a file failed, for the line that names it. The note
+// is forgotten when the file loads or has been named, so that only files
+// waiting to be named are kept.
 void NoteUnusable(const char* file, const std::string& reason);
 void NoteReadError(const char* file, int error);  // the system's errno
-void NoteUsable(const char* file);
+void ForgetNote(const char* file);
 
 struct FileNote {
     bool noted = false;    // a load of it has failed

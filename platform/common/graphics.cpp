@@ -150,7 +150,7 @@ bool Decode(const char* file, Image& out)
     SDL_UnlockSurface(s);
     SDL_FreeSurface(s);
     if (!anyKeyed) out.keyed.clear();
-    NoteUsable(file);
+    ForgetNote(file);
     return true;
 }
 

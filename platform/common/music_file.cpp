@@ -48,7 +48,7 @@ std::FILE* OpenMusicFile(const char* file)
         std::fclose(stream);
         return nullptr;
     }
-    NoteUsable(file);
+    ForgetNote(file);
     std::rewind(stream);
     return stream;
 }

@@ -61,6 +61,7 @@ void ReportUnusable(const char* file, const char* consequence)
     } else {
         ReportFile(file, "cannot be read", consequence);
     }
+    ForgetNote(file);
 }
 
 }  // namespace kitcore

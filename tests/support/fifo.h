@@ -34,11 +34,11 @@ public:
     ~FifoWithWriter()
     {
         if (letGo.joinable()) {
+            // Wakes it at once; were that to fail, it lets go after its hold.
             const char done = 1;
-            if (write(stop[1], &done, 1) == 1)
-                letGo.join();
-            else
-                letGo.detach();
+            const ssize_t ignored = write(stop[1], &done, 1);
+            (void)ignored;
+            letGo.join();
         }
         if (fd >= 0) close(fd);
         for (int end : stop)

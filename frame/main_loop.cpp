@@ -36,7 +36,7 @@ void SetGameHooks(const GameHooks& hooks)
 void LoadScreenConfig()
 {
     ScreenSetting = 0;
-    FILE* file = std::fopen("zscrcnf.txt", "rt");
+    std::FILE* file = OpenDataFile("zscrcnf.txt");
     if (file == nullptr) return;
     char line[1024];
     while (std::fgets(line, sizeof line, file) != nullptr) {

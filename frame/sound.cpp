@@ -17,7 +17,7 @@ constexpr int SoundPlaybackBuffers = 3;
 // Lines "S:<id>:<file in the sound folder>"; '#' starts a comment.
 void LoadSoundConfig()
 {
-    std::FILE* file = std::fopen("asndcnf.txt", "rt");
+    std::FILE* file = OpenDataFile("asndcnf.txt");
     if (file == nullptr) {
         return;
     }

@@ -4,6 +4,8 @@
 // C++ standard library.
 #pragma once
 
+#include <cstdio>
+
 // Start and end, window messages.
 int StartLibrary();  // -1 on failure
 int EndLibrary();
@@ -98,8 +100,15 @@ int PlaySoundHandle(int handle, int playType, int fromStart);  // a PlayType
 int PlayMusicFile(const char* file, int playType);
 int StopCurrentMusic();
 
+// A data file opened for reading (closed with std::fclose), or nullptr when
+// it is missing, cannot be opened, or is not a regular file: a FIFO or a
+// device would block the game on its first read. Says nothing itself.
+std::FILE* OpenDataFile(const char* file);
+
 // A data file the game could not use, in one line on stderr that starts with
 // the program's name: "<file> was not found in <folder>; <consequence>", or
-// "<file> in <folder> cannot be read; <consequence>" when it is there. The
-// file is named the game's way (Shift-JIS, "sound\\x.ogg").
+// "<file> in <folder> cannot be read (<reason>); <consequence>", the reason
+// being what its last load found: the system's words, what the file is when
+// it is not a regular file, or its decoder's. The file is named the game's
+// way (Shift-JIS, "sound\\x.ogg").
 void ReportUnusableFile(const char* file, const char* consequence);

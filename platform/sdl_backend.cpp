@@ -15,13 +15,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/common/data_file.h"
 #include "platform/common/frame_pacer.h"
 #include "platform/common/graphics.h"
-#include "platform/common/mp3_check.h"
+#include "platform/common/music_file.h"
 #include "platform/common/report.h"
 #include "platform/common/sjis.h"
 #include "platform/common/text.h"
@@ -61,7 +61,6 @@ struct SdlState {
     std::vector<Sound> sounds;  // handle = index + 1
     unsigned playCounter = 0;
     Mix_Music* music = nullptr;
-    std::set<std::string> badMusic;  // music files already reported
     SDL_Joystick* pad = nullptr;
     bool presentPending = false;  // flipped, not yet shown
     kitcore::FramePacer pacer;
@@ -327,10 +326,11 @@ int EndLibrary()
         SDL_Quit();
     }
     // Images, the screen, the font and every setting go back to start-up
-    // too, as do the music files already reported: a start after this one
+    // too, as do the files already noted and named: a start after this one
     // begins as the first did.
     kitcore::ResetGraphics();
     kitcore::CloseFont();
+    kitcore::ForgetFileNotes();
     s = SdlState{};
     return 0;
 }
@@ -609,21 +609,41 @@ int GetTextWidth(const char* text, int lengthInBytes)
     return kitcore::TextWidth(text, lengthInBytes);
 }
 
+// What the mixer said of the last failure, or that it said nothing.
+const char* MixerSays()
+{
+    const char* said = Mix_GetError();
+    return said != nullptr && *said != '\0' ? said : "the mixer gave no reason";
+}
+
+// An SDL stream over a file the kit opened, which closes it with itself.
+SDL_RWops* StreamOver(std::FILE* stream)
+{
+    SDL_RWops* rw = SDL_RWFromFP(stream, SDL_TRUE);
+    if (rw == nullptr) std::fclose(stream);
+    return rw;
+}
+
 int LoadSoundFile(const char* path, int buffers)
 {
     if (path == nullptr) return -1;
-    const std::string local = kitcore::LocalPath(path);
+    std::FILE* stream = kitcore::OpenDataFile(path);
+    if (stream == nullptr) return -1;
     Sound snd;
     snd.buffers = buffers >= 1 && buffers <= SoundBuffers ? buffers : SoundBuffers;
     if (S().audio) {
-        snd.chunk = Mix_LoadWAV(local.c_str());
-        if (snd.chunk == nullptr) return -1;
+        SDL_ClearError();
+        SDL_RWops* rw = StreamOver(stream);
+        snd.chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+        if (snd.chunk == nullptr) {
+            kitcore::NoteUnusable(path, MixerSays());
+            return -1;
+        }
     } else {
         // Silent: a readable file still gets its handle so the game runs on.
-        FILE* fp = std::fopen(local.c_str(), "rb");
-        if (fp == nullptr) return -1;
-        std::fclose(fp);
+        std::fclose(stream);
     }
+    kitcore::ForgetNote(path);
     S().sounds.push_back(snd);
     return static_cast<int>(S().sounds.size());
 }
@@ -665,19 +685,17 @@ int PlayMusicFile(const char* file, int playType)
     Mix_HaltMusic();
     if (s.music) Mix_FreeMusic(s.music);
     s.music = nullptr;
-    // A file that is not MP3, is cut short, or that the mixer refuses counts
-    // as missing: silence, and one line, once per file.
-    const std::string local = kitcore::LocalPath(file);
-    const kitcore::Mp3Check check = kitcore::CheckMp3File(local);
-    if (check == kitcore::Mp3Check::Whole) s.music = Mix_LoadMUS(local.c_str());
+    // A file that cannot play counts as missing: silence, and one line, once
+    // per file. The mixer streams from the file the look was taken at.
+    std::FILE* stream = kitcore::OpenMusicFile(file);
+    if (stream == nullptr) return -1;
+    SDL_ClearError();
+    SDL_RWops* rw = StreamOver(stream);
+    // As MP3 whatever its first bytes: its decoder skips junk before the
+    // first frame, which the mixer's own guess at the format does not.
+    if (rw != nullptr) s.music = Mix_LoadMUSType_RW(rw, MUS_MP3, 1);
     if (s.music == nullptr) {
-        if (s.badMusic.insert(file).second) {
-            std::string problem = "is not an MP3 file";
-            if (check == kitcore::Mp3Check::CutShort) problem = "is cut short before the end of its first frame";
-            if (check == kitcore::Mp3Check::Whole)
-                problem = std::string("is refused by the mixer (") + Mix_GetError() + ")";
-            kitcore::ReportFile(file, problem.c_str(), "no music plays in its place");
-        }
+        kitcore::ReportRefusedMusic(file, MixerSays());
         return -1;
     }
     return Mix_PlayMusic(s.music, playType == PlayLoop ? -1 : 0) == 0 ? 0 : -1;

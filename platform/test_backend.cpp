@@ -3,13 +3,15 @@
 #include "platform/test_backend.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/common/data_file.h"
 #include "platform/common/frame_pacer.h"
 #include "platform/common/graphics.h"
-#include "platform/common/mp3_check.h"
+#include "platform/common/music_file.h"
 #include "platform/common/png_save.h"
 #include "platform/common/sjis.h"
 #include "platform/common/text.h"
@@ -63,16 +65,28 @@ void MoveClock(int ms)
     S().clock = static_cast<int>(static_cast<unsigned>(S().clock) + static_cast<unsigned>(ms));
 }
 
-// A sound file is accepted when it opens and looks like Ogg or WAV.
+// A sound file is accepted when it opens and looks like Ogg or WAV; else
+// the reason is noted, as a decoder's would be.
 bool LooksLikeSound(const char* path)
 {
-    FILE* fp = std::fopen(kitcore::LocalPath(path).c_str(), "rb");
-    if (fp == nullptr) return false;
+    std::FILE* stream = kitcore::OpenDataFile(path);
+    if (stream == nullptr) return false;
     unsigned char head[12] = {};
-    const size_t n = std::fread(head, 1, sizeof head, fp);
-    std::fclose(fp);
-    if (n >= 4 && std::memcmp(head, "OggS", 4) == 0) return true;
-    return n >= 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0;
+    const size_t n = std::fread(head, 1, sizeof head, stream);
+    const bool failed = std::ferror(stream) != 0;
+    const int error = errno;
+    std::fclose(stream);
+    if (failed) {
+        kitcore::NoteReadError(path, error);
+        return false;
+    }
+    if ((n >= 4 && std::memcmp(head, "OggS", 4) == 0) ||
+        (n >= 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0)) {
+        kitcore::ForgetNote(path);
+        return true;
+    }
+    kitcore::NoteUnusable(path, "it is not an Ogg or WAV sound");
+    return false;
 }
 
 }  // namespace
@@ -314,7 +328,12 @@ int PlaySoundHandle(int handle, int playType, int fromStart)
 int PlayMusicFile(const char* file, int playType)
 {
     if (Recording()) Record("PlayMusicFile", {playType}, {}, testkit::SjisToUtf8(file));
-    return file != nullptr && kitcore::CheckMp3File(kitcore::LocalPath(file)) == kitcore::Mp3Check::Whole ? 0 : -1;
+    if (file == nullptr) return -1;
+    // Named as the window's kit names it; there is no decoder to refuse it.
+    std::FILE* stream = kitcore::OpenMusicFile(file);
+    if (stream == nullptr) return -1;
+    std::fclose(stream);
+    return 0;
 }
 
 int StopCurrentMusic()
@@ -337,6 +356,7 @@ void Reset()
     s.calls.swap(keep);
     kitcore::ResetGraphics();
     kitcore::ResetFontSettings();
+    kitcore::ForgetFileNotes();
 }
 
 void SetKeyDown(int scanCode, bool down)

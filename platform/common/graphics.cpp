@@ -4,9 +4,14 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "platform/common/data_file.h"
+#include "platform/common/picture_header.h"
 #include "platform/kit.h"
 
 namespace kitcore {
@@ -53,15 +58,74 @@ Image* FindImage(int handle)
     return images[handle - 1].get();
 }
 
-// Decodes a file into RGB565 with the transparent color marked.
+// Why a header says no, for the line that names the file.
+std::string HeaderProblem(const PictureHeader& h)
+{
+    switch (h.verdict) {
+    case PictureHeader::NotPicture:
+        return "it is not a PNG, BMP or JPEG picture";
+    case PictureHeader::CutShort:
+        return "it ends inside its header";
+    case PictureHeader::TooLarge:
+        return "it claims " + std::to_string(h.width) + "x" + std::to_string(h.height) + " pixels, more than the " +
+               std::to_string(LargestPictureSide) + " a side the game can use";
+    case PictureHeader::ReadError:
+        return std::strerror(h.error);
+    case PictureHeader::Usable:
+        break;
+    }
+    return {};
+}
+
+// What SDL said of the last failure, or that it said nothing.
+std::string DecoderSays()
+{
+    const char* said = SDL_GetError();
+    return said != nullptr && *said != '\0' ? said : "its decoder refused it without a reason";
+}
+
+// Reads a picture from its open file with the decoder of the format its
+// header gave, so that what decodes is what was sized. Closes the file.
+SDL_Surface* DecodeStream(std::FILE* stream, PictureFormat format)
+{
+    std::rewind(stream);
+    SDL_RWops* rw = SDL_RWFromFP(stream, SDL_TRUE);
+    if (rw == nullptr) {
+        std::fclose(stream);
+        return nullptr;
+    }
+    SDL_Surface* raw = format == PictureFormat::Png    ? IMG_LoadPNG_RW(rw)
+                       : format == PictureFormat::Jpeg ? IMG_LoadJPG_RW(rw)
+                                                       : IMG_LoadBMP_RW(rw);
+    SDL_RWclose(rw);
+    return raw;
+}
+
+// Decodes a file into RGB565 with the transparent color marked; on failure
+// the reason is noted for the file.
 bool Decode(const char* file, Image& out)
 {
     if (file == nullptr) return false;
-    SDL_Surface* raw = IMG_Load(LocalPath(file).c_str());
-    if (raw == nullptr) return false;
+    std::FILE* stream = OpenDataFile(file);
+    if (stream == nullptr) return false;
+    const PictureHeader header = ReadPictureHeader(stream);
+    if (header.verdict != PictureHeader::Usable) {
+        std::fclose(stream);
+        NoteUnusable(file, HeaderProblem(header));
+        return false;
+    }
+    SDL_ClearError();  // so that a refusal is told in the decoder's words, not older ones
+    SDL_Surface* raw = DecodeStream(stream, header.format);
+    if (raw == nullptr) {
+        NoteUnusable(file, DecoderSays());
+        return false;
+    }
     SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(raw);
-    if (s == nullptr) return false;
+    if (s == nullptr) {
+        NoteUnusable(file, DecoderSays());
+        return false;
+    }
     const GraphicsState& g = G();
     out.width = s->w;
     out.height = s->h;
@@ -86,6 +150,7 @@ bool Decode(const char* file, Image& out)
     SDL_UnlockSurface(s);
     SDL_FreeSurface(s);
     if (!anyKeyed) out.keyed.clear();
+    ForgetNote(file);
     return true;
 }
 
@@ -162,7 +227,11 @@ int LoadTiles(const char* file, int count, int across, int down, int width, int 
         return -1;
     Image sheet;
     if (!Decode(file, sheet)) return -1;
-    if (sheet.width < across * width || sheet.height < ((count - 1) / across + 1) * height) return -1;
+    if (sheet.width < across * width || sheet.height < ((count - 1) / across + 1) * height) {
+        NoteUnusable(file, "it is " + std::to_string(sheet.width) + "x" + std::to_string(sheet.height) +
+                               " pixels, too small for its tiles");
+        return -1;
+    }
     for (int i = 0; i < count; ++i) {
         const int ox = (i % across) * width, oy = (i / across) * height;
         auto tile = std::make_unique<Image>();

@@ -6,11 +6,28 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/common/data_file.h"
 #include "platform/common/graphics.h"
 #include "platform/common/sjis.h"
 #include "platform/kit.h"
 
 namespace kitcore {
+
+namespace {
+
+std::string Shown(const char* file)
+{
+    const std::string local = LocalPath(file);
+    return SjisToUtf8(local.c_str(), local.size());
+}
+
+std::string Folder()
+{
+    std::error_code error;
+    return std::filesystem::current_path(error).string();
+}
+
+}  // namespace
 
 void Report(const char* format, ...)
 {
@@ -24,20 +41,32 @@ void Report(const char* format, ...)
 
 void ReportFile(const char* file, const char* problem, const char* consequence)
 {
-    const std::string local = LocalPath(file);
-    const std::string shown = SjisToUtf8(local.c_str(), local.size());
-    std::error_code error;
-    const std::string folder = std::filesystem::current_path(error).string();
-    if (std::filesystem::exists(local, error)) {
-        Report("%s in %s %s; %s", shown.c_str(), folder.c_str(), problem, consequence);
-    } else {
-        Report("%s was not found in %s; %s", shown.c_str(), folder.c_str(), consequence);
+    Report("%s in %s %s; %s", Shown(file).c_str(), Folder().c_str(), problem, consequence);
+}
+
+void ReportUnusable(const char* file, const char* consequence)
+{
+    FileNote note = NoteFor(file);
+    if (!note.noted) {
+        // No load of it failed: whatever the caller found wrong, opening it
+        // tells whether it is there and can be read at all.
+        if (std::FILE* stream = OpenDataFile(file)) std::fclose(stream);
+        note = NoteFor(file);
     }
+    if (note.missing) {
+        Report("%s was not found in %s; %s", Shown(file).c_str(), Folder().c_str(), consequence);
+    } else if (note.noted) {
+        const std::string problem = "cannot be read (" + note.reason + ")";
+        ReportFile(file, problem.c_str(), consequence);
+    } else {
+        ReportFile(file, "cannot be read", consequence);
+    }
+    ForgetNote(file);
 }
 
 }  // namespace kitcore
 
 void ReportUnusableFile(const char* file, const char* consequence)
 {
-    kitcore::ReportFile(file, "cannot be read", consequence);
+    kitcore::ReportUnusable(file, consequence);
 }

@@ -6,9 +6,13 @@ namespace kitcore {
 
 void Report(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// "<file> was not found in <folder>; <consequence>" when there is no such
-// file, else "<file> in <folder> <problem>; <consequence>". The file is
-// named the game's way and shown the local way, in UTF-8.
+// "<file> in <folder> <problem>; <consequence>". The file is named the
+// game's way and shown the local way, in UTF-8.
 void ReportFile(const char* file, const char* problem, const char* consequence);
+
+// A file the game could not use, from what its last load found:
+// "<file> was not found in <folder>; <consequence>" when it is not there,
+// else "<file> in <folder> cannot be read (<reason>); <consequence>".
+void ReportUnusable(const char* file, const char* consequence);
 
 }  // namespace kitcore

@@ -3,11 +3,13 @@
 #include "frame/main_loop.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "frame/buttons.h"
 #include "platform/kit.h"
+#include "support/fifo.h"
 #include "support/frame_test.h"
 #include "support/scratch_dir.h"
 
@@ -26,6 +28,7 @@ TEST_F(ScreenConfigTest, SettingLines)
     struct Case {
         const char* contents;
         int expected;
+        bool fifo = false;  // the contents wait in a FIFO
     };
     const std::string longLine = std::string(1023, 'x') + "S:2\n";  // the tail comes as its own piece
     const Case cases[] = {
@@ -44,10 +47,17 @@ TEST_F(ScreenConfigTest, SettingLines)
         {"S:2", 2},
         {"\xff\xfe\x00S:1", 0},
         {longLine.c_str(), 2},
+        // Read, it would hold the game until a writer comes; left unread, it
+        // is a missing configuration.
+        {"S:1\n", 0, true},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
-        dir.Write("zscrcnf.txt", c.contents);
+        std::optional<FifoWithWriter> fifo;
+        if (c.fifo)
+            ASSERT_TRUE(fifo.emplace(dir.Path() / "zscrcnf.txt", c.contents).Made());
+        else
+            dir.Write("zscrcnf.txt", c.contents);
         LoadScreenConfig();
         EXPECT_EQ(ScreenSetting, c.expected) << "contents: " << c.contents;
     }

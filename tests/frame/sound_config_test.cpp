@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "frame/sound.h"
+#include "support/fifo.h"
 #include "support/frame_test.h"
 #include "support/report_lines.h"
 #include "support/scratch_dir.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -48,6 +50,7 @@ struct ConfigCase {
     std::string config;
     std::vector<IdResult> set;  // every other id stays unset (handle 0, empty path)
     int loads;                  // LoadSoundFile calls
+    bool fifo = false;          // the configuration waits in a FIFO
 };
 
 TEST_F(SoundConfigTest, ConfigurationLines)
@@ -83,11 +86,26 @@ TEST_F(SoundConfigTest, ConfigurationLines)
         // A bare "S:" at the end must not read the previous line's leftovers.
         {"bare S: after a longer line", "S:7:x:b.ogg\nS:", {{7, "sound\\x:b.ogg", false}}, 1},
         {"bare S: with newline", "S:7:x:b.ogg\nS:\n", {{7, "sound\\x:b.ogg", false}}, 1},
+        // Read, it would hold the game until a writer comes; left unread,
+        // it is a missing configuration.
+        {"a FIFO is never read", "S:2:a.ogg\n", {}, 0, true},
     };
     for (const ConfigCase& c : cases) {
         SCOPED_TRACE(c.name);
         ResetSoundState();
-        Load(c.config);
+        if (c.fifo) {
+            const std::filesystem::path config = dir.Path() / "asndcnf.txt";
+            std::filesystem::remove(config);
+            {
+                const FifoWithWriter fifo(config, c.config);
+                ASSERT_TRUE(fifo.Made());
+                testkit::ClearCalls();
+                LoadSoundConfig();
+            }
+            std::filesystem::remove(config);
+        } else {
+            Load(c.config);
+        }
         for (int id = 0; id < SoundIdCount; ++id) {
             const IdResult* expected = nullptr;
             for (const IdResult& r : c.set) {
@@ -114,17 +132,56 @@ TEST_F(SoundConfigTest, ConfigurationLines)
 TEST_F(SoundConfigTest, SoundsThatCannotBeLoadedAreNamedOneLineEach)
 {
     dir.Write("sound/junk.ogg", "not a sound");
+    // A sound that waits in a FIFO, and a folder by a sound's name.
+    const FifoWithWriter fifo(dir.Path() / "sound/fifo.ogg", "OggS....");
+    ASSERT_TRUE(fifo.Made());
+    std::filesystem::create_directory(dir.Path() / "sound/folder.ogg");
     ::testing::internal::CaptureStderr();
-    Load("S:2:enemy_hit.ogg\nS:3:a.ogg\nS:4:junk.ogg\nS:6:\x83\x5C\\gone.ogg\n");
+    Load("S:2:enemy_hit.ogg\nS:3:a.ogg\nS:4:junk.ogg\nS:6:\x83\x5C\\gone.ogg\nS:7:fifo.ogg\nS:8:folder.ogg\n");
     const std::string folder = std::filesystem::current_path().string();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               ReportLine("sound/enemy_hit.ogg was not found in " + folder + "; sound effect 2 will be silent") +
-                  ReportLine("sound/junk.ogg in " + folder + " cannot be read; sound effect 4 will be silent") +
+                  ReportLine("sound/junk.ogg in " + folder +
+                             " cannot be read (it is not an Ogg or WAV sound); sound effect 4 will be silent") +
                   ReportLine("sound/" + Utf8(u8"ソ") + "/gone.ogg was not found in " + folder +
-                             "; sound effect 6 will be silent"));
+                             "; sound effect 6 will be silent") +
+                  ReportLine("sound/fifo.ogg in " + folder +
+                             " cannot be read (it is a FIFO, not a regular file); sound effect 7 will be silent") +
+                  ReportLine("sound/folder.ogg in " + folder +
+                             " cannot be read (Is a directory); sound effect 8 will be silent"));
     // and the game plays on without them
     EXPECT_GT(SoundHandles[3], 0);
-    for (int id : {2, 4, 6}) EXPECT_EQ(SoundHandles[id], -1) << "id " << id;
+    for (int id : {2, 4, 6, 7, 8}) EXPECT_EQ(SoundHandles[id], -1) << "id " << id;
+}
+
+// The files are there, but the user cannot open the folder they are in: the
+// system says so, for each of them.
+TEST_F(SoundConfigTest, ASoundFolderTheUserCannotOpenIsNamedWithTheSystemsReason)
+{
+    namespace fs = std::filesystem;
+    fs::permissions(dir.Path() / "sound", fs::perms::none);
+    // The configuration must be reachable for that user.
+    fs::permissions(dir.Path(), fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+    dir.Write("asndcnf.txt", "S:2:a.ogg\nS:5:b.ogg\n");
+    ::testing::internal::CaptureStderr();
+    {
+        const BoundByPermissions user;
+        if (!user.Bound()) {
+            ::testing::internal::GetCapturedStderr();
+            fs::permissions(dir.Path() / "sound", fs::perms::owner_all);
+            GTEST_SKIP() << "no user that permissions bind: " << user.Why();
+        }
+        LoadSoundConfig();
+    }
+    fs::permissions(dir.Path() / "sound", fs::perms::owner_all);  // so that it can be removed
+    const std::string folder = fs::current_path().string();
+    EXPECT_EQ(
+        ::testing::internal::GetCapturedStderr(),
+        ReportLine("sound/a.ogg in " + folder + " cannot be read (Permission denied); sound effect 2 will be silent") +
+            ReportLine("sound/b.ogg in " + folder +
+                       " cannot be read (Permission denied); sound effect 5 will be silent"));
+    EXPECT_EQ(SoundHandles[2], -1);
+    EXPECT_EQ(SoundHandles[5], -1);
 }
 
 TEST_F(SoundConfigTest, MissingConfigurationLeavesEverySoundSilent)

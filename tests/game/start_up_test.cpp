@@ -99,7 +99,8 @@ TEST_F(StartUpTest, FailuresEndWithMinusOne)
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(StartUp(), -1);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-                  ReportLine("bmpaa.png in " + fs::current_path().string() + " cannot be read" + cannotStart));
+                  ReportLine("bmpaa.png in " + fs::current_path().string() +
+                             " cannot be read (it is not a PNG, BMP or JPEG picture)" + cannotStart));
     }
     {
         ScratchDir dir;
@@ -121,7 +122,8 @@ TEST_F(StartUpTest, MissingTileImagesLeaveHandlesUnusable)
     const std::string folder = fs::current_path().string();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               ReportLine("tilebmp.bmp was not found in " + folder + "; the heroes' pictures will be missing") +
-                  ReportLine("tileteki.bmp in " + folder + " cannot be read; the enemies' pictures will be missing"));
+                  ReportLine("tileteki.bmp in " + folder +
+                             " cannot be read (it ends inside its header); the enemies' pictures will be missing"));
     for (int i = 0; i < TileSlotCount; ++i) EXPECT_LE(TileHandles[i], 0) << "slot " << i;
     RunFrames(3);  // and the game runs on
     EXPECT_EQ(Scene, SceneTitle);

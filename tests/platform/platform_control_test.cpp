@@ -267,7 +267,17 @@ TEST_F(PlatformControlTest, MusicMustStartWithMp3Frames)
         {"a tag and nothing after it", id3, false},
         {"three bytes", mp3.substr(0, 3), false},
         {"empty", "", false},
-        {"a reserved layer", std::string("\xFF\xF9\x90\x64", 4) + mp3.substr(4), false},
+        // A reserved layer is no frame header: the file holds no frame.
+        {"a reserved layer", std::string("\xFF\xF9\x90\x64", 4) + mp3.substr(4, 413), false},
+        // The decoder skips what comes before its first frame: a damaged
+        // frame, zero bytes or other junk, up to 64 KiB of it.
+        {"a damaged first frame, then whole ones", std::string("\xFF\xF9\x90\x64", 4) + mp3.substr(4), true},
+        {"zero bytes before the first frame", std::string(10, '\0') + mp3, true},
+        {"64 KiB less a byte of zeros before it", std::string(65535, '\0') + mp3, true},
+        {"zero bytes between the tag and the frame", id3 + std::string(100, '\0') + mp3, true},
+        {"text before the first frame", "not music at all" + mp3, true},
+        // Free format gives no length to follow; its padding bit adds none.
+        {"free format with its padding bit", std::string("\xFF\xFB\x02\x00", 4) + std::string(200, '\0'), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,13 +6,17 @@
 #include <cstdint>
 #include <filesystem>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/kit.h"
 #include "platform/test_backend.h"
+#include "support/fifo.h"
 #include "support/file_size_limit.h"
+#include "support/report_lines.h"
 #include "support/scratch_dir.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -262,6 +266,141 @@ TEST_F(PlatformDrawTest, FailedLoadsReportMinusOneAndFillNothing)
     WriteBmp(dir.Path() / "small.bmp", 4, 4, std::vector<Rgb>(16, Rgb{1, 2, 3}));
     EXPECT_EQ(LoadDivGraphFile(File("small.bmp").c_str(), 2, 2, 1, 4, 4, handles), -1);
     EXPECT_EQ(handles[0], 5);
+}
+
+// Bytes of a picture file, built by hand: only its header matters here.
+std::string Le(uint32_t v, int bytes)
+{
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>(v >> (8 * i));
+    return out;
+}
+std::string Be(uint32_t v, int bytes)
+{
+    std::string out;
+    for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>(v >> (8 * i));
+    return out;
+}
+// A PNG chunk with its CRC, so that a decoder takes it as sound.
+std::string PngChunk(const std::string& type, const std::string& data)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (const char ch : type + data) {
+        crc ^= static_cast<uint8_t>(ch);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return Be(static_cast<uint32_t>(data.size()), 4) + type + data + Be(~crc, 4);
+}
+std::string PngHeader(uint32_t width, uint32_t height)
+{
+    return "\x89PNG\r\n\x1A\n" + PngChunk("IHDR", Be(width, 4) + Be(height, 4) + std::string("\x08\x06\0\0\0", 5));
+}
+// A PNG that claims a size, with a little image data, not all of it.
+std::string Png(uint32_t width, uint32_t height)
+{
+    return PngHeader(width, height) + PngChunk("IDAT", std::string("\x78\x01", 2) + std::string(62, '\0')) +
+           PngChunk("IEND", "");
+}
+// A 24-bit BMP header with 32-bit sides (a negative height: rows top down).
+std::string Bmp(int32_t width, int32_t height)
+{
+    return "BM" + Le(54, 4) + Le(0, 4) + Le(54, 4) + Le(40, 4) + Le(static_cast<uint32_t>(width), 4) +
+           Le(static_cast<uint32_t>(height), 4) + Le(1, 2) + Le(24, 2) + std::string(24, '\0');
+}
+// The old kind of BMP header, with 16-bit sides.
+std::string CoreBmp(uint16_t width, uint16_t height)
+{
+    return "BM" + Le(26, 4) + Le(0, 4) + Le(26, 4) + Le(12, 4) + Le(width, 2) + Le(height, 2) + Le(1, 2) + Le(24, 2);
+}
+// A JPEG whose size comes in its frame header, after a JFIF segment.
+std::string Jpeg(uint16_t width, uint16_t height)
+{
+    return std::string("\xFF\xD8\xFF\xE0", 4) + Be(16, 2) + std::string("JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 14) +
+           std::string("\xFF\xC0", 2) + Be(17, 2) + "\x08" + Be(height, 2) + Be(width, 2) +
+           std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 10) + std::string("\xFF\xD9", 2);
+}
+
+// Each picture the kit cannot use is named with what is wrong with it; one
+// larger than any the game could use is refused from its header, before a
+// decoder allocates its pixels.
+TEST_F(PlatformDrawTest, PicturesThatCannotBeUsedAreNamedWithTheirReason)
+{
+    const std::string folder = dir.Path().string();
+    const auto cannotRead = [&](const std::string& file, const std::string& reason) {
+        return ReportLine(file + " in " + folder + " cannot be read (" + reason + "); it is left out");
+    };
+    const FifoWithWriter fifo(dir.Path() / "fifo.bmp", Bmp(2, 2) + std::string(16, '\x10'), 5000);
+    ASSERT_TRUE(fifo.Made());
+    fs::create_directory(dir.Path() / "folder.png");
+    // A folder that user cannot open; the scratch folder must be reachable.
+    fs::create_directory(dir.Path() / "locked.png");
+    fs::permissions(dir.Path() / "locked.png", fs::perms::none);
+    fs::permissions(dir.Path(), fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+    const std::string gif(
+        "GIF89a\x01\x00\x01\x00\x80\x00\x00\xFF\xFF\xFF\x00\x00\x00\x2C\x00\x00\x00\x00\x01\x00\x01"
+        "\x00\x00\x02\x02\x44\x01\x00\x3B",
+        35);
+    const std::string tooLarge = " pixels, more than the 2048 a side the game can use";
+    const struct {
+        const char* file;
+        std::string bytes;  // written unless it is made above
+        std::string said;
+        bool bound = false;  // loaded as a user that permissions bind
+    } cases[] = {
+        {"fifo.bmp", "", cannotRead("fifo.bmp", "it is a FIFO, not a regular file")},
+        {"folder.png", "", cannotRead("folder.png", "Is a directory")},
+        {"locked.png", "", cannotRead("locked.png", "Permission denied"), true},
+        {"huge.png", Png(20000, 20000), cannotRead("huge.png", "it claims 20000x20000" + tooLarge)},
+        {"wide.png", Png(2049, 1), cannotRead("wide.png", "it claims 2049x1" + tooLarge)},
+        {"huge.bmp", Bmp(20000, 20000), cannotRead("huge.bmp", "it claims 20000x20000" + tooLarge)},
+        {"tall.bmp", Bmp(1, -2049), cannotRead("tall.bmp", "it claims 1x2049" + tooLarge)},
+        {"old.bmp", CoreBmp(3000, 2), cannotRead("old.bmp", "it claims 3000x2" + tooLarge)},
+        {"huge.jpg", Jpeg(20000, 20000), cannotRead("huge.jpg", "it claims 20000x20000" + tooLarge)},
+        {"cut.png", PngHeader(4, 4).substr(0, 20), cannotRead("cut.png", "it ends inside its header")},
+        {"text.png", "not an image at all", cannotRead("text.png", "it is not a PNG, BMP or JPEG picture")},
+        {"gif.png", gif, cannotRead("gif.png", "it is not a PNG, BMP or JPEG picture")},
+    };
+    std::string skipped;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (!c.bytes.empty()) dir.Write(c.file, c.bytes);
+        std::optional<BoundByPermissions> user;
+        if (c.bound && !user.emplace().Bound()) {
+            skipped += std::string(c.file) + ": " + user->Why() + "\n";
+            continue;
+        }
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(LoadGraphFile(c.file), -1);
+        ReportUnusableFile(c.file, "it is left out");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.said);
+    }
+    fs::permissions(dir.Path() / "locked.png", fs::perms::owner_all);  // so that it can be removed
+    if (!skipped.empty()) GTEST_SKIP() << "not loaded, for want of a user that permissions bind:\n" << skipped;
+}
+
+// What the decoder says of a picture it refuses, and a sheet too small for
+// its tiles, are named too.
+TEST_F(PlatformDrawTest, PicturesTheDecoderOrTheTilesRefuseAreNamedWithTheirReason)
+{
+    const std::string folder = dir.Path().string();
+    dir.Write("empty.png", PngHeader(4, 4) + PngChunk("IEND", ""));
+    WriteBmp(dir.Path() / "small.bmp", 4, 4, std::vector<Rgb>(16, Rgb{1, 2, 3}));
+    int handles[2] = {0, 0};
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadGraphFile("empty.png"), -1);
+    ReportUnusableFile("empty.png", "it is left out");
+    EXPECT_EQ(LoadDivGraphFile("small.bmp", 2, 2, 1, 4, 4, handles), -1);
+    ReportUnusableFile("small.bmp", "its tiles are left out");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    const std::string decoder = "empty.png in " + folder + " cannot be read (";
+    EXPECT_NE(said.find(decoder), std::string::npos) << said;
+    // The decoder's own words, whatever they are, and not nothing.
+    EXPECT_EQ(said.find(decoder + ")"), std::string::npos) << said;
+    EXPECT_NE(
+        said.find(ReportLine("small.bmp in " + folder +
+                             " cannot be read (it is 4x4 pixels, too small for its tiles); its tiles are left out")),
+        std::string::npos)
+        << said;
 }
 
 TEST_F(PlatformDrawTest, UnknownHandlesAreIgnored)

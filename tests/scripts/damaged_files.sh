@@ -1,32 +1,185 @@
 #!/usr/bin/env bash
-# Truncated, garbage and empty data files: the game starts and plays without
-# a crash, or ends with -1 when the particle image is the damaged one.
-# usage: damaged_files.sh GAME_DIR
+# Damaged data files, one at a time, in a game folder made from the data as
+# generated: truncated, garbage and empty files, a FIFO or a folder in a
+# file's place, a folder the player cannot open, a picture whose header
+# claims a huge size, music cut short. Every run must end in time, with exit
+# 0 (-1 when the particle image is the damaged one), and the runner must name
+# the damaged file in one line with the true reason; a damaged configuration
+# file is never named, as the game has always done.
+# usage: damaged_files.sh GAME_DIR DATA_DIR
+#   GAME_DIR holds the runner, DATA_DIR the data files as generated.
 set -uo pipefail
-game_dir=$(cd "$1" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-sound=$(sed -n 's/^S:[0-9]*:\(.*\)$/\1/p' "$game_dir/asndcnf.txt" | head -n 1)
+if [ $# -ne 2 ]; then
+  echo "usage: damaged_files.sh GAME_DIR DATA_DIR" >&2
+  exit 2
+fi
+runner=$1/quorvane-headless
+data_dir=$2
+if [ ! -x "$runner" ]; then
+  echo "damaged_files: no runner $runner (build it first)" >&2
+  exit 1
+fi
+if [ ! -f "$data_dir/asndcnf.txt" ]; then
+  echo "damaged_files: no data files in $data_dir (build them first)" >&2
+  exit 1
+fi
+timeline=$(cd "$(dirname "$0")/../playthroughs" && pwd)/NormalGameReachesTheEnding.txt
+work=$(mktemp -d) || { echo "damaged_files: cannot make a scratch folder" >&2; exit 1; }
+# A folder left without permissions must not stop its own removal.
+trap 'chmod -R u+rwx "$work"; rm -rf "$work"' EXIT
+# Every run may be made as another user: the scratch folder, the runner and
+# the game are theirs to reach.
+chmod 755 "$work"
+cp "$runner" "$work/quorvane-headless" || exit 1
+cp "$timeline" "$work/timeline.txt" || exit 1
+chmod 755 "$work/quorvane-headless"
+chmod 644 "$work/timeline.txt"
+
+# File permissions bind everyone but root, who runs a row that needs them as
+# the user nobody; where that cannot be done, the row is skipped and said so.
+bound_user=yes as_bound_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  as_bound_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  "${as_bound_user[@]}" true 2>/dev/null || bound_user=no
+fi
+
+# A PNG that claims 20000x20000 pixels in 48 KB: a whole header, then image
+# data that stops short, as a decoder sees it only once it has made room for
+# every pixel.
+be32() { printf "\\$(printf %03o $(($1 >> 24 & 255)))\\$(printf %03o $(($1 >> 16 & 255)))\\$(printf %03o $(($1 >> 8 & 255)))\\$(printf %03o $(($1 & 255)))"; }
+# A PNG chunk with its CRC, taken from gzip's trailer (the same CRC-32).
+png_chunk() {
+  local body=$work/chunk crc
+  { printf %s "$1"; cat "$2"; } >"$body"
+  crc=$(gzip -c <"$body" | tail -c 8 | head -c 4 | od -An -tu4 | tr -d ' ')
+  be32 "$(stat -c %s "$2")"
+  cat "$body"
+  be32 "$crc"
+}
+make_huge_png() {
+  be32 20000 >"$work/ihdr"; be32 20000 >>"$work/ihdr"; printf '\010\006\000\000\000' >>"$work/ihdr"
+  { printf '\170\332'; head -c 20000000 /dev/zero | gzip -9 -c | tail -c +11 | head -c 48000; } >"$work/idat"
+  : >"$work/iend"
+  { printf '\211PNG\r\n\032\n'; png_chunk IHDR "$work/ihdr"; png_chunk IDAT "$work/idat"; png_chunk IEND "$work/iend"; } >"$1"
+}
+make_huge_png "$work/huge.png" || { echo "damaged_files: cannot make the huge picture" >&2; exit 1; }
+
+sound_id=$(sed -n 's/^S:\([0-9]*\):.*$/\1/p' "$data_dir/asndcnf.txt" | head -n 1)
+sound=$(sed -n 's/^S:[0-9]*:\(.*\)$/\1/p' "$data_dir/asndcnf.txt" | head -n 1)
+
+# What the game does without each file.
+consequence() {
+  case $1 in
+    tilebmp.bmp) echo "the heroes' pictures will be missing" ;;
+    tileteki.bmp) echo "the enemies' pictures will be missing" ;;
+    bmpaa.png) echo "the game cannot start without it; start it from its own folder, the one that holds its data files" ;;
+    sound/*) echo "sound effect $sound_id will be silent" ;;
+    *.mp3) echo "no music plays in its place" ;;
+  esac
+}
+# The reason a damaged file is named with, where it is certain.
+reason() {
+  case $2 in
+    fifo) echo "it is a FIFO, not a regular file" ;;
+    folder) echo "Is a directory" ;;
+    locked | closed_folder) echo "Permission denied" ;;
+    huge) echo "it claims 20000x20000 pixels, more than the 2048 a side the game can use" ;;
+    empty)
+      case $1 in
+        *.bmp | *.png) echo "it is not a PNG, BMP or JPEG picture" ;;
+        sound/*) echo "it is not an Ogg or WAV sound" ;;
+      esac ;;
+  esac
+}
+# The whole line, or nothing where it is not certain.
+expected_line() {
+  local why
+  why=$(reason "$1" "$2")
+  case $1:$2 in
+    *.txt:*) ;;
+    *.mp3:cut) echo "quorvane-headless: $1 in $game is cut short in its last frame; it plays as far as it goes" ;;
+    *.mp3:empty) echo "quorvane-headless: $1 in $game is not an MP3 file; $(consequence "$1")" ;;
+    *) [ -n "$why" ] && echo "quorvane-headless: $1 in $game cannot be read ($why); $(consequence "$1")" ;;
+  esac
+}
+
+failures=0 runs=0 skipped=0
+fail() {
+  echo "$f $damage: $*"
+  failures=$((failures + 1))
+}
+# Plays in the game folder, bounded in time: status and stderr.
+play() {
+  (cd "$game" && timeout 120 "${as_user[@]}" "$work/quorvane-headless" "$@" >/dev/null 2>"$work/said")
+  status=$?
+  runs=$((runs + 1))
+}
+check_status() {
+  local expected=0
+  [ "$f" = bmpaa.png ] && expected=255
+  if [ "$status" -eq 124 ]; then
+    fail "did not end within 120 s"
+  elif [ "$status" -ne "$expected" ]; then
+    fail "exit $status, expected $expected"
+  fi
+}
+
 files=(tilebmp.bmp tileteki.bmp bmpaa.png "sound/$sound" mus_d.mp3 musu_hap.mp3 asndcnf.txt zscrcnf.txt)
 for f in "${files[@]}"; do
-  for damage in truncated garbage empty; do
-    rm -rf "$work/game"; cp -r "$game_dir" "$work/game"
-    target="$work/game/$f"
+  kinds=(truncated garbage empty fifo folder locked)
+  case $f in
+    *.bmp | *.png) kinds+=(huge) ;;
+    sound/*) kinds+=(closed_folder) ;;
+    *.mp3) kinds+=(cut) ;;
+  esac
+  for damage in "${kinds[@]}"; do
+    if [ -e "$work/game" ]; then chmod -R u+rwx "$work/game"; rm -rf "$work/game"; fi
+    cp -r "$data_dir" "$work/game" || { fail "cannot copy the data files"; continue; }
+    chmod -R a+rX "$work/game"
+    game=$(cd "$work/game" && pwd -P)
+    target=$game/$f
     size=$(stat -c %s "$target")
+    as_user=()
     case $damage in
-      truncated) head -c $((size / 2)) "$game_dir/$f" >"$target" ;;
+      truncated) head -c $((size / 2)) "$data_dir/$f" >"$target" ;;
       garbage) head -c "$size" /dev/urandom >"$target" ;;
       empty) : >"$target" ;;
+      fifo) rm "$target" && mkfifo "$target" ;;
+      folder) rm "$target" && mkdir "$target" ;;
+      locked | closed_folder)
+        if [ "$damage" = locked ]; then
+          rm "$target" && mkdir "$target" && chmod 000 "$target"
+        else
+          chmod 000 "$(dirname "$target")"
+        fi
+        if [ $bound_user = no ]; then
+          echo "$f $damage: skipped, for want of a user that permissions bind (setpriv)"
+          skipped=$((skipped + 1))
+          continue
+        fi
+        as_user=("${as_bound_user[@]}") ;;
+      huge) cp "$work/huge.png" "$target" ;;
+      cut) head -c $((size - 2)) "$data_dir/$f" >"$target" ;;  # inside its last frame
     esac
-    (cd "$work/game" && ./quorvane-headless --seed 5 --random-keys 5 --frames 4000 --pixels >/dev/null 2>&1)
-    rc=$?
-    expected=0
-    [ "$f" = bmpaa.png ] && expected=255
-    if [ $rc -ne $expected ]; then
-      echo "$f $damage: exit $rc, expected $expected"; failures=$((failures + 1))
+    # The old kinds also play at random, as they always have.
+    case $damage in
+      truncated | garbage | empty)
+        play --seed 5 --random-keys 5 --frames 4000 --pixels
+        check_status ;;
+    esac
+    # A game to its ending, so that every file is loaded, the music too;
+    # what it says is what matters here, not its pixels.
+    play --seed 2 --input "$work/timeline.txt" --frames 1900
+    check_status
+    line=$(expected_line "$f" "$damage")
+    if [ -n "$line" ] && [ "$(grep -cxF -- "$line" "$work/said")" -ne 1 ]; then
+      fail "not named once as: $line"
+      sed 's/^/    | /' "$work/said"
     fi
+    case $f in
+      *.txt) if grep -qF "$f" "$work/said"; then fail "named, though a configuration file is never named"; fi ;;
+    esac
   done
 done
-echo "damaged files: ${#files[@]} files x 3 kinds, $failures failures"
+echo "damaged files: ${#files[@]} files, $runs runs, $failures failures, $skipped skipped"
 [ $failures -eq 0 ]

@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "platform/kit.h"
+#include "support/fifo.h"
 #include "support/report_lines.h"
 #include "support/scratch_dir.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -133,20 +135,42 @@ TEST_F(SdlBackendTest, MusicThatCannotPlayIsNamedOncePerFile)
     const std::string folder = std::filesystem::current_path().string();
     const std::string mp3 = ReadGameFile("mus_d.mp3");
     ASSERT_GT(mp3.size(), 1000u);
+    // Read while it waits for a writer, the FIFO would hold the game for good.
+    const FifoWithWriter fifo(dir.Path() / "fifo.mp3", "", 5000);
+    ASSERT_TRUE(fifo.Made());
     dir.Write("mus_d.mp3", mp3.substr(0, 300));  // ends inside its first frame
     dir.Write("musu_hap.mp3", mp3);
     // An ID3 tag that says 64 bytes follow, and the file ends after 20.
     dir.Write("tag.mp3", std::string("ID3\x04\x00\x00\x00\x00\x00\x40", 10) + std::string(20, ' '));
     dir.Write("vorbis.mp3", ReadGameFile("sound/confirm.ogg"));
     // A free-format header passes the quick check, but the decoder finds no
-    // frame in the zeros after it.
+    // frame in the zeros after it; with its padding bit set too.
     dir.Write("free.mp3", std::string("\xFF\xFB\x00\x00", 4) + std::string(200, '\0'));
+    dir.Write("padded.mp3", std::string("\xFF\xFB\x02\x00", 4) + std::string(200, '\0'));
+    // The decoder skips zero bytes before the first frame.
+    dir.Write("zeros.mp3", std::string(10, '\0') + mp3);
+    // Cut inside its ID3 header, and inside its first frame's header.
+    dir.Write("id3.mp3", std::string("ID3\x04\x00", 5));
+    dir.Write("header.mp3", mp3.substr(0, 3));
+    // Cut in a frame (its half way is between two).
+    dir.Write("half.mp3", mp3.substr(0, mp3.size() / 2 + 100));
+    std::filesystem::create_directory(dir.Path() / "folder.mp3");
+    // A folder that user cannot open; the scratch folder must be reachable.
+    std::filesystem::create_directory(dir.Path() / "locked.mp3");
+    std::filesystem::permissions(dir.Path() / "locked.mp3", std::filesystem::perms::none);
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms::others_exec | std::filesystem::perms::group_exec,
+                                 std::filesystem::perm_options::add);
     const std::string silent = "; no music plays in its place";
     const struct {
         const char* file;
         int result;
         std::vector<std::string> said;
+        bool bound = false;  // played as a user that permissions bind
     } plays[] = {
+        {"fifo.mp3",
+         -1,
+         {ReportLine("fifo.mp3 in " + folder + " cannot be read (it is a FIFO, not a regular file)" + silent)}},
+        {"fifo.mp3", -1, {}},
         {"mus_d.mp3",
          -1,
          {ReportLine("mus_d.mp3 in " + folder + " is cut short before the end of its first frame" + silent)}},
@@ -159,15 +183,91 @@ TEST_F(SdlBackendTest, MusicThatCannotPlayIsNamedOncePerFile)
         {"vorbis.mp3", -1, {}},
         {"free.mp3", -1, {ReportLine("free.mp3 in " + folder + " is refused by the mixer (*)" + silent)}},
         {"free.mp3", -1, {}},
+        {"padded.mp3", -1, {ReportLine("padded.mp3 in " + folder + " is refused by the mixer (*)" + silent)}},
         {"gone.mp3", -1, {ReportLine("gone.mp3 was not found in " + folder + silent)}},
         {"gone.mp3", -1, {}},
+        {"zeros.mp3", 0, {}},
+        {"id3.mp3",
+         -1,
+         {ReportLine("id3.mp3 in " + folder + " is cut short before the end of its first frame" + silent)}},
+        {"header.mp3",
+         -1,
+         {ReportLine("header.mp3 in " + folder + " is cut short before the end of its first frame" + silent)}},
+        // It plays what it holds.
+        {"half.mp3",
+         0,
+         {ReportLine("half.mp3 in " + folder + " is cut short in its last frame; it plays as far as it goes")}},
+        {"half.mp3", 0, {}},
+        {"folder.mp3", -1, {ReportLine("folder.mp3 in " + folder + " cannot be read (Is a directory)" + silent)}},
+        {"locked.mp3",
+         -1,
+         {ReportLine("locked.mp3 in " + folder + " cannot be read (Permission denied)" + silent)},
+         true},
     };
+    std::string skipped;
     for (const auto& p : plays) {
         SCOPED_TRACE(p.file);
+        std::optional<BoundByPermissions> user;
+        if (p.bound && !user.emplace().Bound()) {
+            skipped += std::string(p.file) + ": " + user->Why() + "\n";
+            continue;
+        }
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(PlayMusicFile(p.file, PlayLoop), p.result);
         ExpectOwnLines(::testing::internal::GetCapturedStderr(), p.said);
     }
+    std::filesystem::permissions(dir.Path() / "locked.mp3", std::filesystem::perms::owner_all);  // to remove it
+    if (!skipped.empty()) GTEST_SKIP() << "not played, for want of a user that permissions bind:\n" << skipped;
+}
+
+// A sound the mixer cannot load is named with what is wrong with it: the
+// system's reason, what the file is, or the mixer's own words.
+TEST_F(SdlBackendTest, SoundsThatCannotLoadAreNamedWithTheirReason)
+{
+    ASSERT_EQ(Start(0), "");
+    const std::string folder = std::filesystem::current_path().string();
+    dir.Write("sound/text.ogg", "not a sound at all");
+    const FifoWithWriter fifo(dir.Path() / "sound/fifo.ogg", ReadGameFile("sound/confirm.ogg").substr(0, 4096), 5000);
+    ASSERT_TRUE(fifo.Made());
+    std::filesystem::create_directory(dir.Path() / "sound/folder.ogg");
+    std::filesystem::create_directory(dir.Path() / "sound/locked");
+    dir.Write("sound/locked/a.ogg", ReadGameFile("sound/confirm.ogg"));
+    std::filesystem::permissions(dir.Path() / "sound/locked", std::filesystem::perms::none);
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms::others_exec | std::filesystem::perms::group_exec,
+                                 std::filesystem::perm_options::add);
+    const std::string silent = "; it stays silent";
+    const struct {
+        const char* file;
+        std::string said;
+        bool bound = false;  // loaded as a user that permissions bind
+    } sounds[] = {
+        {"sound\\fifo.ogg",
+         ReportLine("sound/fifo.ogg in " + folder + " cannot be read (it is a FIFO, not a regular file)" + silent)},
+        {"sound\\folder.ogg",
+         ReportLine("sound/folder.ogg in " + folder + " cannot be read (Is a directory)" + silent)},
+        {"sound\\locked\\a.ogg",
+         ReportLine("sound/locked/a.ogg in " + folder + " cannot be read (Permission denied)" + silent), true},
+        {"sound\\text.ogg", ReportLine("sound/text.ogg in " + folder + " cannot be read (*)" + silent)},
+    };
+    std::string skipped;
+    for (const auto& c : sounds) {
+        SCOPED_TRACE(c.file);
+        std::optional<BoundByPermissions> user;
+        if (c.bound && !user.emplace().Bound()) {
+            skipped += std::string(c.file) + ": " + user->Why() + "\n";
+            continue;
+        }
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(LoadSoundFile(c.file, 3), -1);
+        ReportUnusableFile(c.file, "it stays silent");
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        ExpectOwnLines(said, {c.said});
+        // The mixer's own words, whatever they are, and not nothing.
+        EXPECT_EQ(said.find("cannot be read ()"), std::string::npos) << said;
+        EXPECT_EQ(said.find("cannot be read;"), std::string::npos) << said;
+    }
+    std::filesystem::permissions(dir.Path() / "sound/locked", std::filesystem::perms::owner_all);  // to remove it
+    if (!skipped.empty()) GTEST_SKIP() << "not loaded, for want of a user that permissions bind:\n" << skipped;
 }
 
 // A second start begins as the first did: nothing the kit loaded, reported

@@ -24,7 +24,7 @@ if [ ! -f "$data_dir/asndcnf.txt" ]; then
   exit 1
 fi
 timeline=$(cd "$(dirname "$0")/../playthroughs" && pwd)/NormalGameReachesTheEnding.txt
-work=$(mktemp -d) || { echo "damaged_files: cannot make a scratch folder" >&2; exit 1; }
+work=$(mktemp -d 2>&1) || { echo "damaged_files: cannot make a scratch folder in ${TMPDIR:-/tmp}: ${work##*: }" >&2; exit 1; }
 # A folder left without permissions must not stop its own removal.
 trap 'chmod -R u+rwx "$work"; rm -rf "$work"' EXIT
 # Every run may be made as another user: the scratch folder, the runner and

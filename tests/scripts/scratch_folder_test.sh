@@ -19,6 +19,7 @@ setup() {
   dir=$scratch/$case_name
   build=$dir/build
   mkdir -p "$build/game" "$build/game-data" "$dir/cwd" "$dir/tree/tools" "$dir/tree/docs/screenshots"
+  printf 'S:0:a.ogg\n' >"$build/game-data/asndcnf.txt"
   printf '#!/usr/bin/env bash\ntouch %q\n' "$dir/ran" >"$build/game/quorvane-headless"
   chmod +x "$build/game/quorvane-headless"
   cp "$root/tools/make_screenshots.sh" "$dir/tree/tools/"
@@ -67,6 +68,12 @@ case_make_screenshots() {
   setup
   run "$dir/tree/tools/make_screenshots.sh" "$build"
   expect_stopped_at_once make_screenshots
+}
+
+case_damaged_files() {
+  setup
+  run "$root/tests/scripts/damaged_files.sh" "$build/game" "$build/game-data"
+  expect_stopped_at_once damaged_files
 }
 
 case_headless_fps() {

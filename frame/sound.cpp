@@ -8,6 +8,7 @@
 
 int SoundHandles[SoundIdCount];
 char SoundPaths[SoundIdCount][1024];
+SoundPlayHookFn SoundPlayHook = nullptr;
 
 namespace {
 constexpr int SoundLineBufferSize = 1024;
@@ -53,9 +54,20 @@ void LoadSoundConfig()
             continue;
         }
         // A name too long for the path buffer is cut; the load then fails.
-        if (std::snprintf(SoundPaths[id], sizeof SoundPaths[id], "sound\\%s", colon + 1) < 0) {
-            SoundPaths[id][0] = '\0';
+        char path[sizeof SoundPaths[id]];
+        if (std::snprintf(path, sizeof path, "sound\\%s", colon + 1) < 0) {
+            path[0] = '\0';
         }
+        // An id holds one sound, whatever the file's length: a line naming
+        // the sound it already holds keeps it, and any other line frees it
+        // before its own sound is loaded.
+        if (SoundHandles[id] > 0) {
+            if (std::strcmp(path, SoundPaths[id]) == 0) {
+                continue;
+            }
+            DeleteSoundHandle(SoundHandles[id]);
+        }
+        std::memcpy(SoundPaths[id], path, sizeof path);
         SoundHandles[id] = LoadSoundFile(SoundPaths[id], SoundPlaybackBuffers);
         if (SoundHandles[id] == -1) {
             char consequence[48];
@@ -74,6 +86,9 @@ void PlaySoundId(int id)
     }
     if (SoundHandles[id] == -1) {
         return;
+    }
+    if (SoundPlayHook != nullptr) {
+        SoundPlayHook(id);
     }
     PlaySoundHandle(SoundHandles[id], PlayBackground, 1);
 }

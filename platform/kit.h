@@ -97,6 +97,9 @@ enum PlayType {
     PlayLoop = 3,
 };
 int PlaySoundHandle(int handle, int playType, int fromStart);  // a PlayType
+// Stops and frees a loaded sound; its handle then names nothing, and no later
+// load takes it again.
+int DeleteSoundHandle(int handle);
 int PlayMusicFile(const char* file, int playType);
 int StopCurrentMusic();
 

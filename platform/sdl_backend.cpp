@@ -32,7 +32,8 @@ namespace {
 constexpr int SoundBuffers = 3;
 
 struct Sound {
-    Mix_Chunk* chunk = nullptr;  // null when running silent
+    Mix_Chunk* chunk = nullptr;  // null when running silent or freed
+    bool freed = false;          // the handle names nothing now
     int buffers = SoundBuffers;
     std::array<int, SoundBuffers> channel{-1, -1, -1};
     std::array<unsigned, SoundBuffers> startedAt{};
@@ -651,7 +652,7 @@ int LoadSoundFile(const char* path, int buffers)
 int PlaySoundHandle(int handle, int playType, int)
 {
     Sound* snd = FindSound(handle);
-    if (snd == nullptr) return -1;
+    if (snd == nullptr || snd->freed) return -1;
     if (snd->chunk == nullptr) return 0;
     const int loops = playType == PlayLoop ? -1 : 0;
     // A free buffer of this sound, else the one that started longest ago.
@@ -675,6 +676,17 @@ int PlaySoundHandle(int handle, int playType, int)
     if (ch < 0) return -1;
     snd->channel[slot] = ch;
     snd->startedAt[slot] = ++S().playCounter;
+    return 0;
+}
+
+int DeleteSoundHandle(int handle)
+{
+    Sound* snd = FindSound(handle);
+    if (snd == nullptr || snd->freed) return -1;
+    // The mixer stops the chunk's plays before it frees it.
+    if (snd->chunk != nullptr) Mix_FreeChunk(snd->chunk);
+    snd->chunk = nullptr;
+    snd->freed = true;
     return 0;
 }
 
@@ -714,4 +726,12 @@ bool sdlkit::GetShownWindow(ShownWindow& window)
     window.title = SDL_GetWindowTitle(w);
     SDL_GetWindowSize(w, &window.width, &window.height);
     return true;
+}
+
+long long sdlkit::DecodedSoundBytes()
+{
+    long long bytes = 0;
+    for (const Sound& snd : S().sounds)
+        if (snd.chunk != nullptr) bytes += snd.chunk->alen;
+    return bytes;
 }

@@ -16,4 +16,7 @@ struct ShownWindow {
 // The window the kit opened, or false when it has none.
 bool GetShownWindow(ShownWindow& window);
 
+// The bytes of decoded sound the kit holds for its loaded sounds.
+long long DecodedSoundBytes();
+
 }  // namespace sdlkit

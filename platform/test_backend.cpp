@@ -36,6 +36,7 @@ struct TestState {
     kitcore::Image lastFrame;
     std::vector<testkit::Call> calls;
     int soundCount = 0;
+    std::vector<bool> soundFreed;  // by handle - 1
 };
 
 TestState& S()
@@ -87,6 +88,12 @@ bool LooksLikeSound(const char* path)
     }
     kitcore::NoteUnusable(path, "it is not an Ogg or WAV sound");
     return false;
+}
+
+// A handle names a sound from its load until it is freed.
+bool SoundLoaded(int handle)
+{
+    return handle > 0 && handle <= S().soundCount && !S().soundFreed[handle - 1];
 }
 
 }  // namespace
@@ -316,13 +323,22 @@ int LoadSoundFile(const char* path, int buffers)
 {
     if (Recording()) Record("LoadSoundFile", {buffers}, {}, testkit::SjisToUtf8(path));
     if (path == nullptr || !LooksLikeSound(path)) return -1;
+    S().soundFreed.push_back(false);
     return ++S().soundCount;
 }
 
 int PlaySoundHandle(int handle, int playType, int fromStart)
 {
     if (Recording()) Record("PlaySoundHandle", {handle, playType, fromStart});
-    return handle > 0 && handle <= S().soundCount ? 0 : -1;
+    return SoundLoaded(handle) ? 0 : -1;
+}
+
+int DeleteSoundHandle(int handle)
+{
+    if (Recording()) Record("DeleteSoundHandle", {handle});
+    if (!SoundLoaded(handle)) return -1;
+    S().soundFreed[handle - 1] = true;
+    return 0;
 }
 
 int PlayMusicFile(const char* file, int playType)

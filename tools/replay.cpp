@@ -95,28 +95,18 @@ void HashCall(uint64_t& hash, const testkit::Call& call)
     HashBytes(hash, call.text.data(), call.text.size() + 1);
 }
 
-int SoundIdOfHandle(long long handle)
-{
-    for (int id = 0; id < SoundIdCount; ++id) {
-        if (SoundHandles[id] == handle) return id;
-    }
-    return -1;
-}
-
 std::string At(const std::string& event)
 {
     return std::to_string(Context.frame) + " " + event;
 }
 
-// Emits the sound and music calls recorded since the last flush.
+// Hashes the calls recorded since the last flush and emits their music lines.
 void FlushCalls()
 {
     if (Context.emit == nullptr) return;
     for (const testkit::Call& call : testkit::Calls()) {
         if (IsOutputCall(call.op)) HashCall(Context.output, call);
-        if (call.op == "PlaySoundHandle" && !call.args.empty()) {
-            (*Context.emit)(At("sound " + std::to_string(SoundIdOfHandle(call.args[0]))));
-        } else if (call.op == "PlayMusicFile") {
+        if (call.op == "PlayMusicFile") {
             (*Context.emit)(At("music " + call.text));
         } else if (call.op == "StopCurrentMusic") {
             (*Context.emit)(At("music stop"));
@@ -129,6 +119,14 @@ void TraceMessage(int color, const char* text)
 {
     FlushCalls();
     (*Context.emit)(At("msg " + std::to_string(color) + " " + testkit::SjisToUtf8(text)));
+}
+
+// Told by the game before its call reaches the kit, so the line takes the
+// call's place among the others.
+void TraceSound(int id)
+{
+    FlushCalls();
+    (*Context.emit)(At("sound " + std::to_string(id)));
 }
 
 }  // namespace
@@ -213,6 +211,7 @@ ReplayResult RunReplay(const ReplayOptions& options, const std::function<void(co
     if (options.trace) {
         Context.emit = &emit;
         MessagePushHook = &TraceMessage;
+        SoundPlayHook = &TraceSound;
     }
 
     UseFixedSeed = options.seedGiven;
@@ -221,6 +220,7 @@ ReplayResult RunReplay(const ReplayOptions& options, const std::function<void(co
 
     if (StartUp() == -1) {
         MessagePushHook = nullptr;
+        SoundPlayHook = nullptr;
         result.exitCode = 255;
         return result;
     }
@@ -288,5 +288,6 @@ ReplayResult RunReplay(const ReplayOptions& options, const std::function<void(co
              std::to_string(FrameCount));
     }
     MessagePushHook = nullptr;
+    SoundPlayHook = nullptr;
     return result;
 }

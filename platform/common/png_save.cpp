@@ -63,14 +63,15 @@ bool WritePng(FILE* fp, const Image& img)
 
 // A new file beside `path`, in the same folder so that the rename stays on
 // one file system. A name of our own with O_EXCL rather than mkstemp, so that
-// the kernel gives it the usual 0666 less the umask, not 0600.
+// the kernel gives it the usual 0666 less the umask, not 0600. The name is
+// short and not the target's own, which may already be as long as a name
+// can be.
 int CreateBeside(const std::string& path, std::string& part)
 {
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string name = path.substr(folder.size());
     for (int attempt = 0;; ++attempt) {
-        part = folder + "." + name + "." + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".part";
+        part = folder + ".shot-" + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".part";
         const int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST || attempt == 100) return fd;
     }

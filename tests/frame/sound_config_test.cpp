@@ -51,13 +51,36 @@ struct ConfigCase {
     std::vector<IdResult> set;  // every other id stays unset (handle 0, empty path)
     int loads;                  // LoadSoundFile calls
     bool fifo = false;          // the configuration waits in a FIFO
+    int frees = 0;              // DeleteSoundHandle calls
 };
+
+// Each id in turn names two sounds, over and over.
+std::string Alternating(int times)
+{
+    std::string config;
+    for (int i = 0; i < times; ++i) config += "S:2:a.ogg\nS:2:b.ogg\n";
+    return config;
+}
 
 TEST_F(SoundConfigTest, ConfigurationLines)
 {
     const ConfigCase cases[] = {
         {"plain", "S:2:a.ogg\n", {{2, "sound\\a.ogg", true}}, 1},
-        {"later line wins", "S:2:a.ogg\nS:2:b.ogg\n", {{2, "sound\\b.ogg", true}}, 2},
+        // An id holds one sound: the earlier one is freed, or kept when the
+        // line names it again.
+        {"later line wins", "S:2:a.ogg\nS:2:b.ogg\n", {{2, "sound\\b.ogg", true}}, 2, false, 1},
+        {"the held sound named again is kept", "S:2:a.ogg\nS:2:a.ogg\nS:2:a.ogg\n", {{2, "sound\\a.ogg", true}}, 1},
+        {"a thousand lines hold one sound", Alternating(500), {{2, "sound\\b.ogg", true}}, 1000, false, 999},
+        {"a later line that fails frees the earlier sound",
+         "S:2:a.ogg\nS:2:nothere.ogg\n",
+         {{2, "sound\\nothere.ogg", false}},
+         2,
+         false,
+         1},
+        {"a file that failed is tried again",
+         "S:4:nothere.ogg\nS:4:nothere.ogg\n",
+         {{4, "sound\\nothere.ogg", false}},
+         2},
         {"id out of range", "S:10:a.ogg\nS:-1:a.ogg\nS:99:b.ogg\n", {}, 0},
         {"letter id is 0", "S:x:a.ogg\n", {{0, "sound\\a.ogg", true}}, 1},
         {"spaces before the id", "S: 9:c.ogg\n", {{9, "sound\\c.ogg", true}}, 1},
@@ -126,6 +149,14 @@ TEST_F(SoundConfigTest, ConfigurationLines)
         const auto loads = testkit::CallsNamed("LoadSoundFile");
         EXPECT_EQ(static_cast<int>(loads.size()), c.loads);
         for (const auto& call : loads) EXPECT_EQ(call.args, (std::vector<long long>{3}));
+        // What was freed is held by no id and plays nothing.
+        const auto frees = testkit::CallsNamed("DeleteSoundHandle");
+        EXPECT_EQ(static_cast<int>(frees.size()), c.frees);
+        for (const auto& call : frees) {
+            ASSERT_EQ(call.args.size(), 1u);
+            for (int id = 0; id < SoundIdCount; ++id) EXPECT_NE(SoundHandles[id], call.args[0]) << "id " << id;
+            EXPECT_EQ(PlaySoundHandle(static_cast<int>(call.args[0]), PlayBackground, 1), -1);
+        }
     }
 }
 

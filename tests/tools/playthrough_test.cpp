@@ -438,6 +438,45 @@ TEST_F(PlaythroughTest, TimeRunsOutInNormalMode)
     EXPECT_EQ(Party[1].maxHp, 0);
 }
 
+// The trace names the id the game played, whichever ids have no sound: they
+// all hand the kit handle 0, which cannot tell them apart.
+TEST(SoundTraceTest, TimeOverSoundIsTracedAsItsOwnIdWhateverIdsAreSilent)
+{
+    const struct {
+        const char* name;
+        const char* config;  // asndcnf.txt; nullptr for none
+    } cases[] = {
+        {"as generated", ""},
+        {"no sound configuration", nullptr},
+        {"only the confirmation", "S:0:confirm.ogg\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir scratch;
+        for (const auto& entry : std::filesystem::directory_iterator(QUORVANE_DATA_DIR)) {
+            std::filesystem::copy(entry.path(), scratch.Path() / entry.path().filename(),
+                                  std::filesystem::copy_options::recursive);
+        }
+        if (c.config == nullptr) {
+            std::filesystem::remove(scratch.Path() / "asndcnf.txt");
+        } else if (*c.config != '\0') {
+            scratch.Write("asndcnf.txt", c.config);
+        }
+        ResetGameState();
+        ReplayOptions options;
+        options.seedGiven = true;
+        options.seed = 4;
+        options.timeline = {{1, {KeyX}}, {2, {}}};  // then nobody plays until the clock runs out
+        options.frames = 5001;
+        options.trace = true;
+        std::vector<std::string> sounds;
+        RunReplay(options, [&](const std::string& line) {
+            if (line.find(" sound ") != std::string::npos) sounds.push_back(line);
+        });
+        EXPECT_EQ(sounds, std::vector<std::string>{"5001 sound 8"});
+    }
+}
+
 TEST_F(PlaythroughTest, DLeavesTheBattle)
 {
     Plan plan;
@@ -544,9 +583,13 @@ TEST_F(ShotTest, RunnerExitsNonZeroWhenAPictureIsNotSaved)
         int status;
         const char* message;  // on stderr, after the path
     };
+    // As long as a name can be: the file written beside it has a name of
+    // its own.
+    const std::string longest = std::string(251, 'n') + ".png";
     const Case cases[] = {
         {"a.png", nullptr, RLIM_INFINITY, 0, nullptr},
         {"it's.png", nullptr, RLIM_INFINITY, 0, nullptr},  // no shell between the test and the runner
+        {longest.c_str(), nullptr, RLIM_INFINITY, 0, nullptr},
         {"gone/a.png", nullptr, RLIM_INFINITY, 1, ": No such file or directory"},
         // The disk fills partway through the picture (the character select
         // takes some 7 KB).

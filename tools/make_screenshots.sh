@@ -22,6 +22,10 @@ command -v convert >/dev/null 2>&1 ||
   { say "ImageMagick's convert is not installed (tools/install_deps.sh installs it)"; exit 1; }
 work=$(mktemp -d 2>&1) || { say "cannot make a scratch folder in ${TMPDIR:-/tmp}: ${work##*: }"; exit 1; }
 trap 'rm -rf "$work"' EXIT
+# The runner saves into it from the data folder: a relative TMPDIR would not
+# reach it from there.
+absolute=$(cd "$work" && pwd) || exit 1
+work=$absolute
 runner=$(cd "$(dirname "$runner")" && pwd)/quorvane-headless
 mkdir "$work/shots" "$work/doubled"
 

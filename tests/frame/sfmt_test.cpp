@@ -6,6 +6,7 @@
 #include <fstream>
 #include <vector>
 
+#include "build_paths.h"
 #include "frame/random.h"
 #include "support/frame_test.h"
 

@@ -1,11 +1,13 @@
 // Runs a configuration reader on bytes written to its file in a scratch folder.
 #pragma once
 
+#include <errno.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -24,12 +26,28 @@ inline void RemoveScratchFolder()
     if (!ScratchFolder().empty()) std::filesystem::remove_all(ScratchFolder(), ignored);
 }
 
+// One line with the system's reason, and exit status 1: no crash for libFuzzer
+// to report and write out.
+[[noreturn]] inline void Stop(const std::string& what, int why)
+{
+    std::fprintf(stderr, "%s: %s: %s\n", program_invocation_short_name, what.c_str(), std::strerror(why));
+    std::exit(1);
+}
+
+// Under TMPDIR, else /tmp, as the other tests' scratch folders.
 inline void EnterScratchFolder()
 {
     std::string& folder = ScratchFolder();
     if (!folder.empty()) return;
-    std::string path = (std::filesystem::temp_directory_path() / "quorvane-fuzz-XXXXXX").string();
-    if (mkdtemp(path.data()) == nullptr || chdir(path.c_str()) != 0) std::abort();
+    const char* tmpdir = std::getenv("TMPDIR");
+    const std::string parent = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+    std::string path = parent + "/quorvane-fuzz-XXXXXX";
+    if (mkdtemp(path.data()) == nullptr) Stop("cannot make a scratch folder in " + parent, errno);
+    if (chdir(path.c_str()) != 0) {
+        const int why = errno;
+        rmdir(path.c_str());
+        Stop("cannot enter the scratch folder " + path, why);
+    }
     folder = path;
     std::atexit(RemoveScratchFolder);
 }
@@ -44,3 +62,12 @@ inline void WriteFile(const char* name, const uint8_t* data, size_t size)
 }
 
 }  // namespace fuzzsupport
+
+// libFuzzer calls this once, before the first input and while stderr is still
+// open (-close_fd_mask=2 closes it later), so the scratch folder is made
+// here: a stop inside an input would be taken for a crash.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzzsupport::EnterScratchFolder();
+    return 0;
+}

@@ -5,7 +5,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzzsupport::EnterScratchFolder();
     fuzzsupport::WriteFile("zscrcnf.txt", data, size);
     LoadScreenConfig();
     if (ScreenSetting < 0 || ScreenSetting > 2) std::abort();

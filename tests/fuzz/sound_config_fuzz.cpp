@@ -7,7 +7,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzzsupport::EnterScratchFolder();
     testkit::SetRecording(false);
     ResetSoundState();
     fuzzsupport::WriteFile("asndcnf.txt", data, size);

@@ -27,6 +27,9 @@ timeline=$(cd "$(dirname "$0")/../playthroughs" && pwd)/NormalGameReachesTheEndi
 work=$(mktemp -d 2>&1) || { echo "damaged_files: cannot make a scratch folder in ${TMPDIR:-/tmp}: ${work##*: }" >&2; exit 1; }
 # A folder left without permissions must not stop its own removal.
 trap 'chmod -R u+rwx "$work"; rm -rf "$work"' EXIT
+# The runs start in the game folder: a relative TMPDIR would not reach it.
+absolute=$(cd "$work" && pwd) || exit 1
+work=$absolute
 # Every run may be made as another user: the scratch folder, the runner and
 # the game are theirs to reach.
 chmod 755 "$work"

@@ -12,15 +12,27 @@ trap 'rm -rf "$scratch"' EXIT
 # shellcheck source=case_table.sh
 source "$(dirname "$0")/case_table.sh"
 
+# The real tools the fakes' folder links to, and how they stand: a test
+# changes nothing outside its scratch folder.
+real_tools=()
+for tool in bash env grep cat; do real_tools+=("$(command -v "$tool")"); done
+real_tools_state() { stat -L -c '%n %a %u:%g %z' "${real_tools[@]}"; }
+
 # A folder of tools to be the whole PATH: the fakes and what the script needs.
 # UID is the fake id's answer; SUDO whether sudo is there; MISSING the
 # packages dpkg-query calls not installed.
 setup() {
+  local before
+  before=$(real_tools_state)
+  make_tools 2>"$scratch/$case_name.setup"
+  [ ! -s "$scratch/$case_name.setup" ] || fail "setting up said: $(head -n 1 "$scratch/$case_name.setup")"
+  [ "$(real_tools_state)" = "$before" ] || fail "changed the system's own tools"
+}
+make_tools() {
   bin=$scratch/$case_name/bin
   log=$scratch/$case_name/apt.log
   mkdir -p "$bin"
   : >"$log"
-  for tool in bash env grep cat; do ln -s "$(command -v "$tool")" "$bin/"; done
   printf '#!%s\necho %s\n' "$bash_path" "$UID_ANSWER" >"$bin/id"
   cat >"$bin/dpkg-query" <<EOF
 #!$bash_path
@@ -29,7 +41,7 @@ printf 'install ok installed'
 EOF
   cat >"$bin/apt-get" <<EOF
 #!$bash_path
-echo "apt-get \$* sudo=\${FAKE_SUDO:-no} DEBIAN_FRONTEND=\${DEBIAN_FRONTEND:-unset}" >>"$log"
+echo "apt-get \$* sudo=\${FAKE_SUDO:-no} DEBIAN_FRONTEND=\${DEBIAN_FRONTEND:-unset}" >>$(printf %q "$log")
 EOF
   if [ "$SUDO" = yes ]; then
     # As sudo's env_reset does: only the path and sudo's own variables pass.
@@ -39,6 +51,8 @@ exec env -i PATH="\$PATH" FAKE_SUDO=yes "\$@"
 EOF
   fi
   chmod +x "$bin"/*
+  # Linked only now: chmod would follow the links to the system's own tools.
+  for tool in "${real_tools[@]}"; do ln -s "$tool" "$bin/"; done
 }
 
 run() {

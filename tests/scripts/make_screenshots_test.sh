@@ -19,7 +19,7 @@ names=(title select target command skills battle blizzard ending game_over time_
 fake_runner() {
   cat >"$1" <<EOF
 #!/usr/bin/env bash
-control=$2
+control=$(printf %q "$2")
 shots=()
 while [ \$# -gt 0 ]; do
   case \$1 in
@@ -86,6 +86,19 @@ case_another_picture_in_the_folder_is_left_alone() {
   run
   expect_status 0
   cmp -s "$dir/kept/other.png" "$tree/docs/screenshots/other.png" || fail "other.png changed"
+}
+
+# The runner saves from the data folder, not from where the script was run.
+case_a_relative_tmpdir_still_gives_all_ten() {
+  setup
+  mkdir -p "$dir/cwd/tmp"
+  output=$(cd "$dir/cwd" && TMPDIR=tmp "$tree/tools/make_screenshots.sh" "$build" 2>&1)
+  status=$?
+  expect_status 0
+  for name in "${names[@]}"; do
+    [ "$(size_of "$tree/docs/screenshots/$name.png")" = 12x8 ] || fail "$name.png is not the data's picture doubled"
+  done
+  [ -z "$(ls -A "$dir/cwd/tmp")" ] || fail "left its scratch folder"
 }
 
 case_the_same_frames_give_the_same_bytes() {

@@ -15,9 +15,13 @@ if [ ! -x "$runner" ]; then
   exit 1
 fi
 runner=$(realpath "$runner") || exit 1
-cd "$data_dir" || exit 1
+# Made before the runs move into the data folder, where a relative TMPDIR
+# would name another folder.
 work=$(mktemp -d 2>&1) || { echo "soak: cannot make a scratch folder in ${TMPDIR:-/tmp}: ${work##*: }" >&2; exit 1; }
 trap 'rm -rf "$work"' EXIT
+absolute=$(cd "$work" && pwd) || exit 1
+work=$absolute
+cd "$data_dir" || exit 1
 out=$work/out err=$work/err
 total=0 battles=0 endings=0 overs=0 failures=0
 for ((s = first; s < first + seeds; s++)); do

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "build_paths.h"
 #include "support/scratch_dir.h"
 
 struct RunnerRun {

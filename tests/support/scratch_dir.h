@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "build_paths.h"
+
 // The whole of a file, or "" when it cannot be read.
 inline std::string ReadFile(const std::filesystem::path& path)
 {

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "build_paths.h"
 #include "support/scratch_dir.h"
 #include "tools/datagen/music_score.h"
 #include "tools/datagen/pixel_image.h"

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "build_paths.h"
 #include "platform/kit.h"
 #include "platform/test_backend.h"
 #include "support/scratch_dir.h"

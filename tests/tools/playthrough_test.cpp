@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "build_paths.h"
 #include "game/battle/battle_scene.h"
 #include "game/battle/combatant.h"
 #include "game/battle/command_input.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "build_paths.h"
 #include "support/runner.h"
 #include "support/scratch_dir.h"
 

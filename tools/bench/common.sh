@@ -20,6 +20,12 @@ bench_setup() {
   # the benchmark with one line of its own.
   work=$(mktemp -d 2>&1) || { echo "$bench_name: cannot make a scratch folder in ${TMPDIR:-/tmp}: ${work##*: }" >&2; exit 1; }
   trap 'rm -rf "$work"' EXIT
+  # The benchmarks run in the game folder: a relative TMPDIR would not reach
+  # it, nor xvfb-run's authority file there.
+  local absolute
+  absolute=$(cd "$work" && pwd) || exit 1
+  work=$absolute
+  export TMPDIR=${work%/*}
   if [ "$xvfb" = in-xvfb ] && [ -z "${QUORVANE_BENCH_IN_XVFB:-}" ]; then
     rm -rf "$work"
     exec xvfb-run -a -s "-screen 0 1024x768x24" env QUORVANE_BENCH_IN_XVFB=1 "$0" "$game_dir" "$@"

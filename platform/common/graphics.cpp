@@ -53,13 +53,6 @@ int AddImage(std::unique_ptr<Image> img)
     return static_cast<int>(G().images.size());
 }
 
-Image* FindImage(int handle)
-{
-    const auto& images = G().images;
-    if (handle <= 0 || handle > static_cast<int>(images.size())) return nullptr;
-    return images[handle - 1].get();
-}
-
 // Why a header says no, for the line that names the file.
 std::string HeaderProblem(const PictureHeader& h)
 {
@@ -200,6 +193,13 @@ bool Decode(const char* file, Image& out)
 }
 
 }  // namespace
+
+Image* FindImage(int handle)
+{
+    const auto& images = G().images;
+    if (handle <= 0 || handle > static_cast<int>(images.size())) return nullptr;
+    return images[handle - 1].get();
+}
 
 void ResetGraphics()
 {

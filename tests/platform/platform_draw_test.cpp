@@ -337,6 +337,10 @@ TEST_F(PlatformDrawTest, PicturesThatCannotBeUsedAreNamedWithTheirReason)
     const FifoWithWriter fifo(dir.Path() / "fifo.bmp", Bmp(2, 2) + std::string(16, '\x10'), 5000);
     ASSERT_TRUE(fifo.Made());
     fs::create_directory(dir.Path() / "folder.png");
+    // A small PNG, then a hole up to one byte past the most a picture file
+    // may hold, so that the file costs no disk.
+    dir.Write("long.png", Png(4, 4));
+    fs::resize_file(dir.Path() / "long.png", (64 << 20) + 1);
     // A folder that user cannot open; the scratch folder must be reachable.
     fs::create_directory(dir.Path() / "locked.png");
     fs::permissions(dir.Path() / "locked.png", fs::perms::none);
@@ -370,6 +374,7 @@ TEST_F(PlatformDrawTest, PicturesThatCannotBeUsedAreNamedWithTheirReason)
          cannotRead("empty.jpg", "it claims 8000x8000" + tooLarge)},
         {"chunk.png", Png(8000, 8000, PngChunk("prVt", Be(1, 4) + Be(1, 4))),
          cannotRead("chunk.png", "it claims 8000x8000" + tooLarge)},
+        {"long.png", "", cannotRead("long.png", "it is 67108865 bytes, more than any picture the game can use")},
         {"cut.png", PngHeader(4, 4).substr(0, 20), cannotRead("cut.png", "it ends inside its header")},
         {"text.png", "not an image at all", cannotRead("text.png", "it is not a PNG, BMP or JPEG picture")},
         {"gif.png", gif, cannotRead("gif.png", "it is not a PNG, BMP or JPEG picture")},

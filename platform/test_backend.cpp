@@ -476,6 +476,15 @@ int FlipCount()
     return S().flips;
 }
 
+bool ImageSize(int handle, int& width, int& height)
+{
+    const kitcore::Image* image = kitcore::FindImage(handle);
+    if (image == nullptr) return false;
+    width = image->width;
+    height = image->height;
+    return true;
+}
+
 std::string SjisToUtf8(const char* sjis)
 {
     return sjis ? kitcore::SjisToUtf8(sjis, std::strlen(sjis)) : std::string();

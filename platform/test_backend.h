@@ -57,6 +57,8 @@ void SetPixels(bool on);
 bool SavePng(const char* path);      // the last flipped frame, 320x240 (or the screen size)
 unsigned int PixelAt(int x, int y);  // RGB565 of the last flipped frame
 int FlipCount();
+// The size of an image, loaded or made; false for a handle that is none.
+bool ImageSize(int handle, int& width, int& height);
 
 // Shift-JIS to UTF-8, as the kit reads texts.
 std::string SjisToUtf8(const char* sjis);

@@ -2,7 +2,8 @@
 # Installs the Debian packages for
 #   building and playing (./play, with `play`):
 #                        cmake, g++, make, pkg-config; SDL2 with its image, mixer
-#                        and ttf parts; fontconfig and the IPA Mincho font; libpng;
+#                        and ttf parts; fontconfig and the IPA Mincho font; libpng
+#                        and libjpeg (the picture check sizes a file with them);
 #                        Vorbis and LAME for the data generator to encode sounds
 #                        and music;
 #   the rest (./test, with no argument, installs both sets):
@@ -23,7 +24,7 @@ set -euo pipefail
 play=(
   cmake g++ make pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
-  libfontconfig-dev fonts-ipafont-mincho libpng-dev
+  libfontconfig-dev fonts-ipafont-mincho libpng-dev libjpeg62-turbo-dev
   libvorbis-dev libmp3lame-dev
 )
 rest=(

@@ -10,7 +10,7 @@
 namespace kitcore {
 
 // A file named the game's way ("sound\\x.ogg"), open for reading, or nullptr
-// with the reason noted for it. The decoder reads this same open file.
+// with the reason noted for it. What loads is read from this same open file.
 std::FILE* OpenDataFile(const char* file);
 
 // Why the last load of a file failed, for the line that names it. The note

@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -51,13 +53,6 @@ int AddImage(std::unique_ptr<Image> img)
     return static_cast<int>(G().images.size());
 }
 
-Image* FindImage(int handle)
-{
-    const auto& images = G().images;
-    if (handle <= 0 || handle > static_cast<int>(images.size())) return nullptr;
-    return images[handle - 1].get();
-}
-
 // Why a header says no, for the line that names the file.
 std::string HeaderProblem(const PictureHeader& h)
 {
@@ -69,11 +64,53 @@ std::string HeaderProblem(const PictureHeader& h)
     case PictureHeader::TooLarge:
         return "it claims " + std::to_string(h.width) + "x" + std::to_string(h.height) + " pixels, more than the " +
                std::to_string(LargestPictureSide) + " a side the game can use";
-    case PictureHeader::ReadError:
-        return std::strerror(h.error);
+    case PictureHeader::Refused:
+        return h.refusal.empty() ? "its decoder refused its header without a reason" : h.refusal;
     case PictureHeader::Usable:
         break;
     }
+    return {};
+}
+
+// Reads the whole of an open picture file, which it closes: "" when it got
+// every byte, else why not. A file larger than any picture the game can use
+// is not read at all.
+std::string ReadPictureFile(std::FILE* stream, std::vector<unsigned char>& bytes)
+{
+    struct stat st;
+    if (fstat(fileno(stream), &st) != 0) {
+        const int error = errno;
+        std::fclose(stream);
+        return std::strerror(error);
+    }
+    const auto tooLarge = [](long long size) {
+        return "it is " + std::to_string(size) + " bytes, more than any picture the game can use";
+    };
+    if (st.st_size > LargestPictureFile) {
+        std::fclose(stream);
+        return tooLarge(st.st_size);
+    }
+    // One byte past the cap tells a file that grew since from one that ends.
+    bytes.resize(static_cast<size_t>(st.st_size) + 1);
+    size_t got = 0;
+    int error = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (bytes.size() > static_cast<size_t>(LargestPictureFile)) break;
+            bytes.resize(std::min<size_t>(bytes.size() * 2, LargestPictureFile + 1));
+        }
+        got += std::fread(bytes.data() + got, 1, bytes.size() - got, stream);
+        if (std::ferror(stream)) {
+            error = errno;
+            break;
+        }
+        if (std::feof(stream)) break;
+    }
+    const bool closed = std::fclose(stream) == 0;
+    if (error == 0 && !closed) error = errno;
+    if (error != 0) return std::strerror(error);
+    if (got > static_cast<size_t>(LargestPictureFile)) return tooLarge(static_cast<long long>(got));
+    bytes.resize(got);
     return {};
 }
 
@@ -84,16 +121,12 @@ std::string DecoderSays()
     return said != nullptr && *said != '\0' ? said : "its decoder refused it without a reason";
 }
 
-// Reads a picture from its open file with the decoder of the format its
-// header gave, so that what decodes is what was sized. Closes the file.
-SDL_Surface* DecodeStream(std::FILE* stream, PictureFormat format)
+// Decodes the bytes that were sized, with the decoder of the format their
+// header gave.
+SDL_Surface* DecodeBytes(const std::vector<unsigned char>& bytes, PictureFormat format)
 {
-    std::rewind(stream);
-    SDL_RWops* rw = SDL_RWFromFP(stream, SDL_TRUE);
-    if (rw == nullptr) {
-        std::fclose(stream);
-        return nullptr;
-    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (rw == nullptr) return nullptr;
     SDL_Surface* raw = format == PictureFormat::Png    ? IMG_LoadPNG_RW(rw)
                        : format == PictureFormat::Jpeg ? IMG_LoadJPG_RW(rw)
                                                        : IMG_LoadBMP_RW(rw);
@@ -108,14 +141,19 @@ bool Decode(const char* file, Image& out)
     if (file == nullptr) return false;
     std::FILE* stream = OpenDataFile(file);
     if (stream == nullptr) return false;
-    const PictureHeader header = ReadPictureHeader(stream);
+    std::vector<unsigned char> bytes;
+    const std::string unread = ReadPictureFile(stream, bytes);
+    if (!unread.empty()) {
+        NoteUnusable(file, unread);
+        return false;
+    }
+    const PictureHeader header = ReadPictureHeader(bytes.data(), bytes.size());
     if (header.verdict != PictureHeader::Usable) {
-        std::fclose(stream);
         NoteUnusable(file, HeaderProblem(header));
         return false;
     }
     SDL_ClearError();  // so that a refusal is told in the decoder's words, not older ones
-    SDL_Surface* raw = DecodeStream(stream, header.format);
+    SDL_Surface* raw = DecodeBytes(bytes, header.format);
     if (raw == nullptr) {
         NoteUnusable(file, DecoderSays());
         return false;
@@ -155,6 +193,13 @@ bool Decode(const char* file, Image& out)
 }
 
 }  // namespace
+
+Image* FindImage(int handle)
+{
+    const auto& images = G().images;
+    if (handle <= 0 || handle > static_cast<int>(images.size())) return nullptr;
+    return images[handle - 1].get();
+}
 
 void ResetGraphics()
 {

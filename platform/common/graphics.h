@@ -27,6 +27,7 @@ int LoadImage(const char* file);  // handle, or -1
 int LoadTiles(const char* file, int count, int across, int down, int width, int height,
               int* handles);  // 0, or -1 with nothing filled
 int CreateBlank(int width, int height);
+Image* FindImage(int handle);  // nullptr for a handle that is none
 
 int SelectTarget(int handle);  // -1 for a handle that cannot be a target
 Image* Target();

@@ -1,32 +1,21 @@
 #include "platform/common/picture_header.h"
 
-#include <cerrno>
+// jpeglib.h needs size_t and FILE before it.
+#include <cstdio>
+// clang-format off
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+#include <png.h>
+
+#include <csetjmp>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 namespace kitcore {
 
 namespace {
 
-// Reads up to `count` bytes at `offset`: how many it got, or -1 on a read
-// error, with errno.
-long ReadAt(std::FILE* stream, long offset, unsigned char* bytes, size_t count)
-{
-    if (std::fseek(stream, offset, SEEK_SET) != 0) return -1;
-    const size_t got = std::fread(bytes, 1, count, stream);
-    if (got < count && std::ferror(stream)) return -1;
-    return static_cast<long>(got);
-}
-
-uint32_t Big32(const unsigned char* b)
-{
-    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
-}
-uint16_t Big16(const unsigned char* b)
-{
-    return static_cast<uint16_t>(b[0] << 8 | b[1]);
-}
 uint32_t Little32(const unsigned char* b)
 {
     return uint32_t(b[3]) << 24 | uint32_t(b[2]) << 16 | uint32_t(b[1]) << 8 | b[0];
@@ -38,100 +27,191 @@ uint16_t Little16(const unsigned char* b)
 
 constexpr unsigned char PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-// The JPEG markers that start a frame, whose header holds the size: SOF0 to
-// SOF15 but DHT (C4), JPG (C8) and DAC (CC).
-bool StartsFrame(int marker)
+// What a decoder library made of a header. Plain data only: the libraries
+// leave through longjmp, which skips destructors.
+struct Sizing {
+    bool sized = false;
+    bool ranOut = false;  // the bytes ended before the library was done
+    unsigned long width = 0;
+    unsigned long height = 0;
+    char said[JMSG_LENGTH_MAX] = "";  // the library's words when it refused
+};
+
+struct PngInput {
+    const unsigned char* at;
+    size_t left;
+    Sizing* sizing;
+};
+
+void ReadPngBytes(png_structp png, png_bytep out, size_t count)
 {
-    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    auto* in = static_cast<PngInput*>(png_get_io_ptr(png));
+    if (count > in->left) {
+        in->sizing->ranOut = true;
+        png_error(png, "the file ends");
+    }
+    std::memcpy(out, in->at, count);
+    in->at += count;
+    in->left -= count;
 }
 
-PictureHeader Failed(PictureHeader::Verdict verdict)
+void PngFailed(png_structp png, png_const_charp message)
+{
+    auto* sizing = static_cast<Sizing*>(png_get_error_ptr(png));
+    std::snprintf(sizing->said, sizeof sizing->said, "%s", message);
+    png_longjmp(png, 1);
+}
+
+// Warnings are the decoder's business; the loader says nothing of them.
+void PngWarned(png_structp, png_const_charp) {}
+
+// libpng reads the chunks up to the image data, as the loader's call does,
+// and gives the size from IHDR, wherever it came.
+void SizePng(const unsigned char* bytes, size_t size, Sizing* sizing)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, sizing, PngFailed, PngWarned);
+    png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
+    if (info == nullptr) {
+        std::snprintf(sizing->said, sizeof sizing->said, "the PNG library could not start");
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return;
+    }
+    PngInput in{bytes, size, sizing};
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_set_read_fn(png, &in, ReadPngBytes);
+        png_read_info(png, info);
+        png_uint_32 width = 0, height = 0;
+        int depth = 0, colors = 0, interlace = 0;
+        png_get_IHDR(png, info, &width, &height, &depth, &colors, &interlace, nullptr, nullptr);
+        sizing->width = width;
+        sizing->height = height;
+        sizing->sized = true;
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+}
+
+struct JpegErrors {
+    jpeg_error_mgr mgr;  // first: libjpeg hands back a pointer to it
+    void (*emit)(j_common_ptr, int);
+    std::jmp_buf escape;
+    Sizing* sizing;
+};
+
+void JpegFailed(j_common_ptr info)
+{
+    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+    (*info->err->format_message)(info, errors->sizing->said);
+    std::longjmp(errors->escape, 1);
+}
+
+void JpegTells(j_common_ptr info, int level)
+{
+    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) errors->sizing->ranOut = true;
+    errors->emit(info, level);
+}
+
+void JpegSilent(j_common_ptr) {}
+
+// libjpeg reads the header up to the first scan, skipping what it skips
+// (stray bytes, empty segments), then sizes the output exactly as the
+// loader asks it to before it allocates its surface.
+void SizeJpeg(const unsigned char* bytes, size_t size, Sizing* sizing)
+{
+    jpeg_decompress_struct info;
+    JpegErrors errors;
+    errors.sizing = sizing;
+    info.err = jpeg_std_error(&errors.mgr);
+    errors.mgr.error_exit = JpegFailed;
+    errors.mgr.output_message = JpegSilent;
+    errors.emit = errors.mgr.emit_message;
+    errors.mgr.emit_message = JpegTells;
+    if (setjmp(errors.escape) == 0) {
+        jpeg_create_decompress(&info);
+        jpeg_mem_src(&info, bytes, size);
+        jpeg_read_header(&info, TRUE);
+        info.out_color_space = info.num_components == 4 ? JCS_CMYK : JCS_RGB;
+        info.quantize_colors = FALSE;
+        jpeg_calc_output_dimensions(&info);
+        sizing->width = info.output_width;
+        sizing->height = info.output_height;
+        sizing->sized = true;
+    }
+    jpeg_destroy_decompress(&info);
+}
+
+PictureHeader Sized(PictureFormat format, const Sizing& sizing)
 {
     PictureHeader h;
-    h.verdict = verdict;
-    if (verdict == PictureHeader::ReadError) h.error = errno;
+    h.format = format;
+    if (!sizing.sized) {
+        h.verdict = sizing.ranOut ? PictureHeader::CutShort : PictureHeader::Refused;
+        h.refusal = sizing.said;
+        return h;
+    }
+    h.verdict = PictureHeader::Usable;
+    h.width = static_cast<long>(sizing.width);
+    h.height = static_cast<long>(sizing.height);
     return h;
 }
 
-// Walks the segments up to the first frame header. A file without one
-// before its image data is the decoder's to refuse.
-PictureHeader JpegSize(std::FILE* stream)
+// As SDL's BMP reader takes it: the file header (14 bytes), then the bitmap
+// header, which starts with its own size: 12 for the old kind with 16-bit
+// sides; 40 or more for 32-bit signed sides, the height negative for rows
+// stored top down; any other kind gives it no size at all.
+PictureHeader BmpSize(const unsigned char* b, size_t size)
 {
     PictureHeader h;
-    h.verdict = PictureHeader::Usable;
-    h.format = PictureFormat::Jpeg;
-    long at = 2;
-    for (;;) {
-        unsigned char b[9];
-        long got = ReadAt(stream, at, b, 2);
-        if (got < 0) return Failed(PictureHeader::ReadError);
-        if (got < 2) return Failed(PictureHeader::CutShort);
-        if (b[0] != 0xFF) break;  // not a marker: the decoder says what it is
-        const int marker = b[1];
-        if (marker == 0xFF) {  // fill byte
-            ++at;
-            continue;
-        }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
-            at += 2;
-            continue;
-        }
-        if (marker == 0xD9 || marker == 0xDA) break;  // the end, or image data: no size before it
-        got = ReadAt(stream, at + 2, b, StartsFrame(marker) ? 7 : 2);
-        if (got < 0) return Failed(PictureHeader::ReadError);
-        if (got < (StartsFrame(marker) ? 7 : 2)) return Failed(PictureHeader::CutShort);
-        if (StartsFrame(marker)) {
-            h.height = Big16(b + 3);
-            h.width = Big16(b + 5);
-            break;
-        }
-        const int length = Big16(b);
-        if (length < 2) break;
-        at += 2 + length;
+    h.format = PictureFormat::Bmp;
+    h.verdict = PictureHeader::CutShort;
+    if (size < 18) return h;
+    const uint32_t kind = Little32(b + 14);
+    if (kind == 12) {
+        if (size < 22) return h;
+        h.width = Little16(b + 18);
+        h.height = Little16(b + 20);
+    } else if (kind >= 40) {
+        if (size < 26) return h;
+        h.width = static_cast<int32_t>(Little32(b + 18));
+        h.height = static_cast<int32_t>(Little32(b + 22));
+    } else {
+        h.verdict = PictureHeader::Refused;
+        h.refusal = "its bitmap header, of " + std::to_string(kind) + " bytes, is of no kind its decoder reads";
+        return h;
     }
+    if (h.width <= 0 || h.height == 0) {
+        h.verdict = PictureHeader::Refused;
+        h.refusal =
+            "it claims " + std::to_string(h.width) + "x" + std::to_string(h.height) + " pixels, a size no picture has";
+        return h;
+    }
+    if (h.height < 0) h.height = -h.height;
+    h.verdict = PictureHeader::Usable;
     return h;
 }
 
 }  // namespace
 
-PictureHeader ReadPictureHeader(std::FILE* stream)
+PictureHeader ReadPictureHeader(const unsigned char* bytes, size_t size)
 {
-    unsigned char b[26];
-    const long got = ReadAt(stream, 0, b, sizeof b);
-    if (got < 0) return Failed(PictureHeader::ReadError);
-    const auto starts = [&](const void* magic, long length) {
-        return got >= length && std::memcmp(b, magic, static_cast<size_t>(length)) == 0;
+    const auto starts = [&](const void* magic, size_t length) {
+        return size >= length && std::memcmp(bytes, magic, length) == 0;
     };
     PictureHeader h;
-    if (starts(PngSignature, 8)) {
-        // The signature, then the IHDR chunk: length, type, width, height.
-        if (got < 24) return Failed(PictureHeader::CutShort);
-        h.format = PictureFormat::Png;
-        h.width = Big32(b + 16);
-        h.height = Big32(b + 20);
+    Sizing sizing;
+    if (starts(PngSignature, sizeof PngSignature)) {
+        SizePng(bytes, size, &sizing);
+        h = Sized(PictureFormat::Png, sizing);
     } else if (starts("BM", 2)) {
-        // The file header (14 bytes), then the bitmap header, which starts
-        // with its own size: 12 for the old kind with 16-bit sides, else
-        // 32-bit sides, the height negative for rows stored top down.
-        h.format = PictureFormat::Bmp;
-        if (got < 18) return Failed(PictureHeader::CutShort);
-        if (Little32(b + 14) == 12) {
-            if (got < 22) return Failed(PictureHeader::CutShort);
-            h.width = Little16(b + 18);
-            h.height = Little16(b + 20);
-        } else {
-            if (got < 26) return Failed(PictureHeader::CutShort);
-            h.width = std::labs(static_cast<int32_t>(Little32(b + 18)));
-            h.height = std::labs(static_cast<int32_t>(Little32(b + 22)));
-        }
+        h = BmpSize(bytes, size);
     } else if (starts("\xFF\xD8\xFF", 3)) {
-        h = JpegSize(stream);
-        if (h.verdict != PictureHeader::Usable) return h;
+        SizeJpeg(bytes, size, &sizing);
+        h = Sized(PictureFormat::Jpeg, sizing);
     } else {
-        return Failed(PictureHeader::NotPicture);
+        return h;
     }
-    h.verdict =
-        h.width > LargestPictureSide || h.height > LargestPictureSide ? PictureHeader::TooLarge : PictureHeader::Usable;
+    if (h.verdict == PictureHeader::Usable && (h.width > LargestPictureSide || h.height > LargestPictureSide))
+        h.verdict = PictureHeader::TooLarge;
     return h;
 }
 

@@ -1,14 +1,20 @@
-// The size a picture claims, read from its header before anything is
-// decoded: a small file can claim a picture that takes gigabytes.
+// The size a picture claims, found from its bytes before anything is
+// decoded: a small file can claim a picture that takes gigabytes. PNG and
+// JPEG are sized by their own decoder libraries, as the loader will size
+// them, so that no header the decoder takes can slip past the bound.
 #pragma once
 
-#include <cstdio>
+#include <cstddef>
+#include <string>
 
 namespace kitcore {
 
 // The game's sheets are a few hundred pixels a side and its screen at most
 // 640x480; nothing larger is ever drawn.
 constexpr long LargestPictureSide = 2048;
+// Four times the largest picture raw (2048x2048, four bytes a pixel): more
+// is never a picture the game can use, and is not read into memory.
+constexpr long LargestPictureFile = 64L << 20;
 
 enum class PictureFormat { Png, Bmp, Jpeg };
 
@@ -18,15 +24,15 @@ struct PictureHeader {
         NotPicture,  // not PNG, BMP or JPEG
         CutShort,    // it ends inside the header that gives its size
         TooLarge,
-        ReadError,  // `error` is the system's errno
+        Refused,  // its decoder refuses the header: `refusal` says why
     } verdict = NotPicture;
     PictureFormat format = PictureFormat::Png;
-    long width = 0;   // as claimed; 0 when the header gives none (the
-    long height = 0;  // decoder then refuses it itself)
-    int error = 0;
+    long width = 0;  // as the decoder will take it
+    long height = 0;
+    std::string refusal;
 };
 
-// Reads from the start of the file; where it leaves the file is undefined.
-PictureHeader ReadPictureHeader(std::FILE* stream);
+// The whole file's bytes: the same bytes go to the decoder afterwards.
+PictureHeader ReadPictureHeader(const unsigned char* bytes, size_t size);
 
 }  // namespace kitcore

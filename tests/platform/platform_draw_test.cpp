@@ -295,11 +295,13 @@ std::string PngHeader(uint32_t width, uint32_t height)
 {
     return "\x89PNG\r\n\x1A\n" + PngChunk("IHDR", Be(width, 4) + Be(height, 4) + std::string("\x08\x06\0\0\0", 5));
 }
-// A PNG that claims a size, with a little image data, not all of it.
-std::string Png(uint32_t width, uint32_t height)
+// A PNG that claims a size, with a little image data, not all of it, and
+// any chunks given before its header.
+std::string Png(uint32_t width, uint32_t height, const std::string& before = "")
 {
-    return PngHeader(width, height) + PngChunk("IDAT", std::string("\x78\x01", 2) + std::string(62, '\0')) +
-           PngChunk("IEND", "");
+    std::string png = PngHeader(width, height);
+    png.insert(8, before);
+    return png + PngChunk("IDAT", std::string("\x78\x01", 2) + std::string(62, '\0')) + PngChunk("IEND", "");
 }
 // A 24-bit BMP header with 32-bit sides (a negative height: rows top down).
 std::string Bmp(int32_t width, int32_t height)
@@ -312,12 +314,15 @@ std::string CoreBmp(uint16_t width, uint16_t height)
 {
     return "BM" + Le(26, 4) + Le(0, 4) + Le(26, 4) + Le(12, 4) + Le(width, 2) + Le(height, 2) + Le(1, 2) + Le(24, 2);
 }
-// A JPEG whose size comes in its frame header, after a JFIF segment.
-std::string Jpeg(uint16_t width, uint16_t height)
+// A JPEG whose size comes in its frame header, after a JFIF segment and any
+// bytes given, then the start of its scan; no tables, so that no decoder
+// gets as far as its pixels.
+std::string Jpeg(uint16_t width, uint16_t height, const std::string& between = "")
 {
     return std::string("\xFF\xD8\xFF\xE0", 4) + Be(16, 2) + std::string("JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 14) +
-           std::string("\xFF\xC0", 2) + Be(17, 2) + "\x08" + Be(height, 2) + Be(width, 2) +
-           std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 10) + std::string("\xFF\xD9", 2);
+           between + std::string("\xFF\xC0", 2) + Be(17, 2) + "\x08" + Be(height, 2) + Be(width, 2) +
+           std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 10) + std::string("\xFF\xDA", 2) + Be(12, 2) +
+           std::string("\x03\x01\x00\x02\x11\x03\x11\x00\x3F\x00", 10) + std::string("\xFF\xD9", 2);
 }
 
 // Each picture the kit cannot use is named with what is wrong with it; one
@@ -332,6 +337,10 @@ TEST_F(PlatformDrawTest, PicturesThatCannotBeUsedAreNamedWithTheirReason)
     const FifoWithWriter fifo(dir.Path() / "fifo.bmp", Bmp(2, 2) + std::string(16, '\x10'), 5000);
     ASSERT_TRUE(fifo.Made());
     fs::create_directory(dir.Path() / "folder.png");
+    // A small PNG, then a hole up to one byte past the most a picture file
+    // may hold, so that the file costs no disk.
+    dir.Write("long.png", Png(4, 4));
+    fs::resize_file(dir.Path() / "long.png", (64 << 20) + 1);
     // A folder that user cannot open; the scratch folder must be reachable.
     fs::create_directory(dir.Path() / "locked.png");
     fs::permissions(dir.Path() / "locked.png", fs::perms::none);
@@ -356,6 +365,16 @@ TEST_F(PlatformDrawTest, PicturesThatCannotBeUsedAreNamedWithTheirReason)
         {"tall.bmp", Bmp(1, -2049), cannotRead("tall.bmp", "it claims 1x2049" + tooLarge)},
         {"old.bmp", CoreBmp(3000, 2), cannotRead("old.bmp", "it claims 3000x2" + tooLarge)},
         {"huge.jpg", Jpeg(20000, 20000), cannotRead("huge.jpg", "it claims 20000x20000" + tooLarge)},
+        // Bytes the decoder skips before the size, where a walk of the
+        // header could stop: a stray byte, an empty segment, a chunk before
+        // IHDR (whose data read as IHDR's would claim 1x1).
+        {"stray.jpg", Jpeg(8000, 8000, std::string(1, '\0')),
+         cannotRead("stray.jpg", "it claims 8000x8000" + tooLarge)},
+        {"empty.jpg", Jpeg(8000, 8000, std::string("\xFF\xE1\0\0", 4)),
+         cannotRead("empty.jpg", "it claims 8000x8000" + tooLarge)},
+        {"chunk.png", Png(8000, 8000, PngChunk("prVt", Be(1, 4) + Be(1, 4))),
+         cannotRead("chunk.png", "it claims 8000x8000" + tooLarge)},
+        {"long.png", "", cannotRead("long.png", "it is 67108865 bytes, more than any picture the game can use")},
         {"cut.png", PngHeader(4, 4).substr(0, 20), cannotRead("cut.png", "it ends inside its header")},
         {"text.png", "not an image at all", cannotRead("text.png", "it is not a PNG, BMP or JPEG picture")},
         {"gif.png", gif, cannotRead("gif.png", "it is not a PNG, BMP or JPEG picture")},

@@ -64,6 +64,9 @@ std::string HeaderProblem(const PictureHeader& h)
     case PictureHeader::TooLarge:
         return "it claims " + std::to_string(h.width) + "x" + std::to_string(h.height) + " pixels, more than the " +
                std::to_string(LargestPictureSide) + " a side the game can use";
+    case PictureHeader::TooManyScans:
+        return "it has more than " + std::to_string(MostJpegScans) +
+               " scans, which would keep its decoder busy too long";
     case PictureHeader::Refused:
         return h.refusal.empty() ? "its decoder refused its header without a reason" : h.refusal;
     case PictureHeader::Usable:

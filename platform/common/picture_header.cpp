@@ -140,6 +140,17 @@ void SizeJpeg(const unsigned char* bytes, size_t size, Sizing* sizing)
     jpeg_destroy_decompress(&info);
 }
 
+// Every scan the decoder reads starts with the bytes FF DA, so their count is
+// the most scans it can find, whatever lies between them.
+bool HasTooManyScans(const unsigned char* bytes, size_t size)
+{
+    long scans = 0;
+    for (size_t i = 0; i + 1 < size; ++i) {
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xDA && ++scans > MostJpegScans) return true;
+    }
+    return false;
+}
+
 PictureHeader Sized(PictureFormat format, const Sizing& sizing)
 {
     PictureHeader h;
@@ -212,6 +223,8 @@ PictureHeader ReadPictureHeader(const unsigned char* bytes, size_t size)
     }
     if (h.verdict == PictureHeader::Usable && (h.width > LargestPictureSide || h.height > LargestPictureSide))
         h.verdict = PictureHeader::TooLarge;
+    if (h.verdict == PictureHeader::Usable && h.format == PictureFormat::Jpeg && HasTooManyScans(bytes, size))
+        h.verdict = PictureHeader::TooManyScans;
     return h;
 }
 

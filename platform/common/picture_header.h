@@ -15,6 +15,10 @@ constexpr long LargestPictureSide = 2048;
 // Four times the largest picture raw (2048x2048, four bytes a pixel): more
 // is never a picture the game can use, and is not read into memory.
 constexpr long LargestPictureFile = 64L << 20;
+// Each scan of a JPEG is a pass over the whole picture, and its decoder
+// takes any number of them: a few bytes a scan, a small file could keep it
+// busy for minutes. Real pictures have a dozen at most.
+constexpr long MostJpegScans = 500;
 
 enum class PictureFormat { Png, Bmp, Jpeg };
 
@@ -24,7 +28,8 @@ struct PictureHeader {
         NotPicture,  // not PNG, BMP or JPEG
         CutShort,    // it ends inside the header that gives its size
         TooLarge,
-        Refused,  // its decoder refuses the header: `refusal` says why
+        TooManyScans,  // a JPEG with more than MostJpegScans
+        Refused,       // its decoder refuses the header: `refusal` says why
     } verdict = NotPicture;
     PictureFormat format = PictureFormat::Png;
     long width = 0;  // as the decoder will take it

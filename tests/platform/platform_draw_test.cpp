@@ -325,6 +325,31 @@ std::string Jpeg(uint16_t width, uint16_t height, const std::string& between = "
            std::string("\x03\x01\x00\x02\x11\x03\x11\x00\x3F\x00", 10) + std::string("\xFF\xD9", 2);
 }
 
+// A grey progressive JPEG, 2048x2048, all black. After the first scan, each
+// of `acScans` scans ends the band of every block at once: a few bytes a
+// scan, and each a pass over the whole picture for its decoder.
+std::string ScannedJpeg(int acScans)
+{
+    const auto segment = [](char marker, const std::string& body) {
+        return std::string("\xFF", 1) + marker + Be(static_cast<uint32_t>(body.size() + 2), 2) + body;
+    };
+    const std::string codeLengths(16, '\0');
+    std::string jpeg("\xFF\xD8", 2);
+    jpeg += segment('\xDB', std::string(1, '\0') + std::string(64, '\x01'));
+    jpeg += segment('\xC2', "\x08" + Be(2048, 2) + Be(2048, 2) + std::string("\x01\x01\x11\x00", 4));
+    // One code, a single 0 bit, in each table: a difference of 0, and a run
+    // of 2^14 ends of band (and 14 more bits).
+    jpeg += segment('\xC4', std::string("\x00\x01", 2) + codeLengths.substr(1) + std::string(1, '\0'));
+    jpeg += segment('\xC4', std::string("\x10\x01", 2) + codeLengths.substr(1) + "\xE0");
+    const int blocks = (2048 / 8) * (2048 / 8);
+    jpeg += segment('\xDA', std::string("\x01\x01\x00\x00\x00\x00", 6)) + std::string(blocks / 8, '\0');
+    // Four runs of 2^14 blocks, 15 bits each, then padding ones.
+    const std::string bands =
+        segment('\xDA', std::string("\x01\x01\x00\x01\x3F\x00", 6)) + std::string(7, '\0') + "\x0F";
+    for (int i = 0; i < acScans; ++i) jpeg += bands;
+    return jpeg + std::string("\xFF\xD9", 2);
+}
+
 // Each picture the kit cannot use is named with what is wrong with it; one
 // larger than any the game could use is refused from its header, before a
 // decoder allocates its pixels.
@@ -375,10 +400,17 @@ TEST_F(PlatformDrawTest, PicturesThatCannotBeUsedAreNamedWithTheirReason)
         {"chunk.png", Png(8000, 8000, PngChunk("prVt", Be(1, 4) + Be(1, 4))),
          cannotRead("chunk.png", "it claims 8000x8000" + tooLarge)},
         {"long.png", "", cannotRead("long.png", "it is 67108865 bytes, more than any picture the game can use")},
+        // Some 9 KB that once kept the decoder busy for a quarter of a
+        // second; ten times as many bytes, for ten times as long.
+        {"scans.jpg", ScannedJpeg(501),
+         cannotRead("scans.jpg", "it has more than 500 scans, which would keep its decoder busy too long")},
         {"cut.png", PngHeader(4, 4).substr(0, 20), cannotRead("cut.png", "it ends inside its header")},
         {"text.png", "not an image at all", cannotRead("text.png", "it is not a PNG, BMP or JPEG picture")},
         {"gif.png", gif, cannotRead("gif.png", "it is not a PNG, BMP or JPEG picture")},
     };
+    // The same JPEG with fewer scans is a picture like any other.
+    dir.Write("few_scans.jpg", ScannedJpeg(499));
+    EXPECT_GT(LoadGraphFile("few_scans.jpg"), 0);
     std::string skipped;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

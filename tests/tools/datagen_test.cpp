@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <mpg123.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vorbis/vorbisfile.h>
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -757,12 +759,55 @@ INSTANTIATE_TEST_SUITE_P(Sources, DatagenSource, ::testing::ValuesIn(kSourceCase
                          [](const ::testing::TestParamInfo<SourceCase>& info) { return std::string(info.param.name); });
 
 // --- the generator as a program ---------------------------------------------
-// Each run is bounded in CPU time, so a case that would run long fails rather
-// than stalls. Most runs take small sources of their own, quick to generate,
-// in which the screen setting is padded to be the largest file: a file-size
-// limit can then let every other file through and stop at it.
+// Each run is bounded in CPU time, in time on the clock (a run held up waiting
+// uses no CPU) and in memory, so a case that would run long or grow fails
+// rather than stalls the tests or the machine. Most runs take small sources
+// of their own, quick to generate, in which the screen setting is padded to
+// be the largest file: a file-size limit can then let every other file
+// through and stop at it.
 
 constexpr rlim_t kCpuSeconds = 3;
+constexpr unsigned kClockSeconds = 30;
+constexpr rlim_t kMemoryMegabytes = 1024;
+
+// The sanitizers reserve far more address space than they use, so under them
+// the limit is on the memory in use, which they watch themselves.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Sets the limits of the calling process; false when one cannot be set.
+bool LimitThisProcess()
+{
+    const rlimit cpu{kCpuSeconds, kCpuSeconds + 1};
+    const rlimit memory{kMemoryMegabytes << 20, kMemoryMegabytes << 20};
+    if (setrlimit(RLIMIT_CPU, &cpu) != 0 || (!kSanitized && setrlimit(RLIMIT_AS, &memory) != 0)) return false;
+    alarm(kClockSeconds);
+    return true;
+}
+
+// The environment for a bounded run, made before the fork.
+std::vector<std::string> BoundedEnvironment()
+{
+    std::vector<std::string> environment;
+    std::string sanitizer;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        if (text.rfind("ASAN_OPTIONS=", 0) == 0)
+            sanitizer = text;
+        else
+            environment.push_back(text);
+    }
+    if (kSanitized) {
+        const std::string limit = "hard_rss_limit_mb=" + std::to_string(kMemoryMegabytes) +
+                                  ":max_allocation_size_mb=" + std::to_string(kMemoryMegabytes);
+        sanitizer = sanitizer.empty() ? "ASAN_OPTIONS=" + limit : sanitizer + ":" + limit;
+    }
+    if (!sanitizer.empty()) environment.push_back(sanitizer);
+    return environment;
+}
 
 const char* const kSmallSprite = "size 2 2\ncolour x 10 20 30\ncolour . none\ngrid\nx.\n.x\n";
 const char* const kSmallScore = "tempo 1000\nbar 1\nvoice lead\nsection a\nlead | c4/4 |\nend\nsong a\nloop\n";
@@ -796,16 +841,20 @@ struct DatagenRun {
 // fileSize bytes (SIGXFSZ ignored, so a write past it fails as on a full disk).
 DatagenRun RunDatagen(const std::string& out, rlim_t fileSize = RLIM_INFINITY, bool stdoutFull = false)
 {
+    const std::vector<std::string> environment = BoundedEnvironment();
+    std::vector<char*> envp;
+    for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
+    const char* const argv[] = {QUORVANE_DATAGEN, "data", out.c_str(), nullptr};
     const pid_t child = fork();
     if (child == 0) {
         const int output = open(stdoutFull ? "/dev/full" : "/dev/null", O_WRONLY);
         const int errors = open("errors.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (output < 0 || errors < 0 || dup2(output, 1) < 0 || dup2(errors, 2) < 0) _exit(126);
-        const rlimit cpu{kCpuSeconds, kCpuSeconds + 1};
         const rlimit size{fileSize, fileSize};
-        if (setrlimit(RLIMIT_CPU, &cpu) != 0 || setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(126);
+        if (!LimitThisProcess() || setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(126);
         signal(SIGXFSZ, SIG_IGN);
-        execl(QUORVANE_DATAGEN, QUORVANE_DATAGEN, "data", out.c_str(), static_cast<char*>(nullptr));
+        execve(QUORVANE_DATAGEN, const_cast<char* const*>(argv), envp.data());
         _exit(127);
     }
     DatagenRun run;
@@ -955,11 +1004,40 @@ std::string LongScore()
     return "tempo 1000\nbar 4\nvoice lead\nsection a\nlead [[c4/256]x1000]x64\nend\n" + song + "\n";
 }
 
+// One note written with 20,000 soften marks, a score of 20 KB, played 100,000
+// times: 1875 s. Copying the note's text each time it plays took gigabytes.
+std::string MarkedScore()
+{
+    return "tempo 100\nbar 1\nvoice lead\nsection a\nlead [ [ c4/128" + std::string(20000, '\'') +
+           " ]x1000 ]x100\nend\nsong a\n";
+}
+
+// A chord of 2000 keys played 100,000 times in 94 s: each note would hold its
+// own copy of the keys, and each key be a tone of its own.
+std::string ManyKeyScore()
+{
+    std::string chord = "c4";
+    for (int i = 1; i < 2000; ++i) chord += "+c4";
+    return "tempo 1000\nbar 0.5\nvoice lead\nsection a\nlead [ [ " + chord + "/256 ]x1000 ]x100\nend\nsong a\n";
+}
+
+// 64 voices over a song of 300 s: every voice is rendered whole, 100 MB each.
+std::string ManyVoiceScore()
+{
+    std::string text = "tempo 1000\nbar 4\n";
+    for (int i = 0; i < 64; ++i) text += "voice v" + std::to_string(i) + "\n";
+    return text + "section a\nv0 [[c4/1]x250]x5\nend\nsong a\n";
+}
+
+// What is put in a source's place.
+enum class Put { Folder, Fifo, LinkToDevZero, Score };
+
 struct RefusalCase {
     const char* name;
-    const char* source;  // under data/
-    bool folder;         // a folder in its place; otherwise the long score
-    const char* place;   // the start of the message
+    const char* source;      // under data/
+    Put put;                 // in its place
+    std::string (*score)();  // for Put::Score
+    const char* place;       // the start of the message
     const char* reason;
     const char* unmade;  // the file made from it
 };
@@ -970,12 +1048,30 @@ void PrintTo(const RefusalCase& c, std::ostream* out)
 }
 
 const RefusalCase kRefusalCases[] = {
-    {"screen_setting_folder", "config/zscrcnf.txt", true, "data/config/zscrcnf.txt: ", "Is a directory", "zscrcnf.txt"},
-    {"effects_folder", "sound/effects.txt", true, "data/sound/effects.txt: ", "Is a directory", "asndcnf.txt"},
-    {"sheets_folder", "sprites/sheets.txt", true, "data/sprites/sheets.txt: ", "Is a directory", "tilebmp.bmp"},
-    {"sprite_folder", "sprites/a.txt", true, "data/sprites/a.txt: ", "Is a directory", "tilebmp.bmp"},
-    {"score_folder", "music/battle.txt", true, "data/music/battle.txt: ", "Is a directory", "mus_d.mp3"},
-    {"song_too_long", "music/battle.txt", false, "data/music/battle.txt:7: ", "song lasts 12000 s, more than 300 s",
+    {"screen_setting_folder", "config/zscrcnf.txt", Put::Folder, nullptr, "data/config/zscrcnf.txt: ", "Is a directory",
+     "zscrcnf.txt"},
+    {"effects_folder", "sound/effects.txt", Put::Folder, nullptr, "data/sound/effects.txt: ", "Is a directory",
+     "asndcnf.txt"},
+    {"sheets_folder", "sprites/sheets.txt", Put::Folder, nullptr, "data/sprites/sheets.txt: ", "Is a directory",
+     "tilebmp.bmp"},
+    {"sprite_folder", "sprites/a.txt", Put::Folder, nullptr, "data/sprites/a.txt: ", "Is a directory", "tilebmp.bmp"},
+    {"score_folder", "music/battle.txt", Put::Folder, nullptr, "data/music/battle.txt: ", "Is a directory",
+     "mus_d.mp3"},
+    // A FIFO held the generator up waiting for a writer; a device that never
+    // ends filled the memory.
+    {"score_fifo", "music/battle.txt", Put::Fifo, nullptr,
+     "data/music/battle.txt: ", "cannot read: it is a FIFO, not a regular file", "mus_d.mp3"},
+    {"sprite_fifo", "sprites/a.txt", Put::Fifo, nullptr,
+     "data/sprites/a.txt: ", "cannot read: it is a FIFO, not a regular file", "tilebmp.bmp"},
+    {"screen_setting_link_to_dev_zero", "config/zscrcnf.txt", Put::LinkToDevZero, nullptr,
+     "data/config/zscrcnf.txt: ", "cannot read: it is a character device, not a regular file", "zscrcnf.txt"},
+    {"song_too_long", "music/battle.txt", Put::Score, LongScore,
+     "data/music/battle.txt:7: ", "song lasts 12000 s, more than 300 s", "mus_d.mp3"},
+    {"song_of_marked_notes_too_long", "music/battle.txt", Put::Score, MarkedScore,
+     "data/music/battle.txt:7: ", "song lasts 1875 s, more than 300 s", "mus_d.mp3"},
+    {"chord_of_2000_keys", "music/battle.txt", Put::Score, ManyKeyScore,
+     "data/music/battle.txt:5: ", "a note has more than 16 keys", "mus_d.mp3"},
+    {"64_voices", "music/battle.txt", Put::Score, ManyVoiceScore, "data/music/battle.txt:19: ", "more than 16 voices",
      "mus_d.mp3"},
 };
 
@@ -987,11 +1083,20 @@ TEST_P(DatagenRefusal, SourceItCannotUseStopsItWithTheFileAndReason)
     ScratchDir dir;
     WriteSmallSources(dir);
     const std::filesystem::path source = std::filesystem::path("data") / c.source;
-    if (c.folder) {
-        std::filesystem::remove(source);
+    if (c.put != Put::Score) std::filesystem::remove(source);
+    switch (c.put) {
+    case Put::Folder:
         std::filesystem::create_directory(source);
-    } else {
-        dir.Write(source.string(), LongScore());
+        break;
+    case Put::Fifo:
+        ASSERT_EQ(mkfifo(source.c_str(), 0644), 0) << std::strerror(errno);
+        break;
+    case Put::LinkToDevZero:
+        std::filesystem::create_symlink("/dev/zero", source);
+        break;
+    case Put::Score:
+        dir.Write(source.string(), c.score());
+        break;
     }
     const DatagenRun run = RunDatagen("out");
     EXPECT_EQ(run.signal, 0) << "the generator died of signal " << run.signal;
@@ -1004,5 +1109,48 @@ INSTANTIATE_TEST_SUITE_P(Sources, DatagenRefusal, ::testing::ValuesIn(kRefusalCa
                          [](const ::testing::TestParamInfo<RefusalCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// Within the limit, at tempo 1000: 5000 quarter notes, 300 s to the bit. Of
+// them 4878.9375 come from a 20 KB note and the note after it, played 39,000
+// times: the first time at the whole note in force before them, then at the
+// 64th the group sets.
+std::string MarkedScoreAtTheLimit()
+{
+    return "tempo 1000\nbar 1\nvoice lead\nsection a\nlead e4/1 [ [ c4" + std::string(20000, '\'') +
+           " d4/64 ]x1000 ]x39 g4/64 [a4/1]x29 b4/4\nend\nsong a\n";
+}
+
+// Laid out from the note as read once, in a child bounded as the generator's
+// runs are.
+TEST(DatagenScore, SongAtTheLimitFromOneLongNoteIsLaidOutWithinBounds)
+{
+    ScratchDir dir;
+    dir.Write("score.txt", MarkedScoreAtTheLimit());
+    const pid_t child = fork();
+    if (child == 0) {
+        std::ofstream result("result.txt");
+        if (!LimitThisProcess()) _exit(126);
+        try {
+            const datagen::Score score = datagen::LoadScore("score.txt");
+            const std::vector<datagen::NoteEvent>& notes = score.notes;
+            result << score.length << " quarter notes, " << notes.size() << " notes";
+            if (notes.size() > 3) {
+                result << "; the second at " << notes[1].start << " for " << notes[1].length << ", the fourth at "
+                       << notes[3].start << " for " << notes[3].length << ", the last at " << notes.back().start;
+            }
+        } catch (const std::exception& error) {
+            result << error.what();
+        }
+        result.close();
+        _exit(result ? 0 : 126);
+    }
+    int status = 0;
+    ASSERT_TRUE(child > 0 && waitpid(child, &status, 0) == child) << std::strerror(errno);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadFile("result.txt"),
+              "5000 quarter notes, 78032 notes; the second at 4 for 4, the fourth at 8.0625 for 0.0625, the last at "
+              "4999");
+}
 
 }  // namespace

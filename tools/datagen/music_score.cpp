@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 #include "tools/datagen/synth.h"
@@ -25,6 +26,30 @@ struct SectionVoice {
 
 using Section = std::map<std::string, SectionVoice>;
 
+// A token read once, however often its repeats play it: a part is measured
+// and laid out from these, never from copies of the written text.
+struct Step {
+    enum class Kind { Note, Rest, Tie, Bar, Open, Close };
+    Kind kind = Kind::Note;
+    int line = 0;
+    bool timed = false;   // the token gives its own length
+    double length = 0.0;  // quarter notes, when timed
+    double velocity = 1.0;
+    bool arpeggio = false;
+    std::vector<int> keys;
+    size_t match = 0;   // an Open's Close, and a Close's Open
+    int count = 1;      // how often a Close's group plays
+    bool once = false;  // an Open whose group holds bar lines only: a second round marks nothing
+};
+
+// One voice's steps in one section.
+struct Part {
+    std::string voiceName;
+    int voice = 0;
+    int line = 0;
+    std::vector<Step> steps;
+};
+
 std::string Where(const std::string& path, int line)
 {
     return path + ":" + std::to_string(line);
@@ -35,35 +60,48 @@ constexpr double kLongestSongSeconds = 300.0;
 // Nested repeats multiply, so it is their product that is bounded.
 constexpr size_t kMostExpandedTokens = 100000;
 
-// Expands "[ ... ]xN" groups (nesting allowed) into plain tokens.
-std::vector<Token> ExpandRepeats(const std::vector<Token>& tokens, size_t& index, bool nested, const std::string& path)
+// Every voice is rendered whole in memory, and every key of a chord is a tone
+// of its own: these two bound what a song may cost once it fits in time.
+constexpr size_t kMostVoices = 16;
+constexpr size_t kMostKeys = 16;
+
+// Checks the "[ ... ]xN" groups as written (nesting allowed) and that what
+// they expand to stays within kMostExpandedTokens; counted, not expanded.
+// Returns each group's count at the index of its closing token.
+std::vector<int> CheckRepeats(const std::vector<Token>& tokens, const std::string& path)
 {
-    std::vector<Token> out;
-    while (index < tokens.size()) {
-        const Token& token = tokens[index++];
+    struct Open {
+        size_t token;
+        size_t before;  // tokens the enclosing group plays before this one
+    };
+    std::vector<int> counts(tokens.size(), 0);
+    std::vector<Open> open;
+    size_t played = 0;  // by the innermost open group, or the part, so far
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const Token& token = tokens[i];
         if (token.text == "[") {
-            std::vector<Token> inner = ExpandRepeats(tokens, index, true, path);
-            if (index >= tokens.size() || tokens[index].text[0] != ']') {
-                throw SourceError(Where(path, token.line) + ": '[' without ']xN'");
-            }
-            const Token& close = tokens[index++];
-            const std::string where = Where(path, close.line);
-            if (close.text.size() <= 2 || close.text[1] != 'x') throw SourceError(where + ": repeat needs ]xN");
-            const int count = ParseIntegerIn(close.text.substr(2), 1, 1000, where, "repeat");
-            if (out.size() + inner.size() * size_t(count) > kMostExpandedTokens) {
+            open.push_back({i, played});
+            played = 0;
+        } else if (token.text[0] == ']') {
+            const std::string where = Where(path, token.line);
+            if (open.empty()) throw SourceError(where + ": ']' without '['");
+            if (token.text.size() <= 2 || token.text[1] != 'x') throw SourceError(where + ": repeat needs ]xN");
+            const int count = ParseIntegerIn(token.text.substr(2), 1, 1000, where, "repeat");
+            // What the group plays is at most the limit plus the part's own
+            // tokens, and the count at most 1000: the product cannot overflow.
+            if (open.back().before + played * size_t(count) > kMostExpandedTokens) {
                 throw SourceError(where + ": repeats expand to more than " + std::to_string(kMostExpandedTokens) +
                                   " notes");
             }
-            for (int i = 0; i < count; ++i) out.insert(out.end(), inner.begin(), inner.end());
-        } else if (token.text[0] == ']') {
-            if (!nested) throw SourceError(Where(path, token.line) + ": ']' without '['");
-            --index;
-            return out;
+            played = open.back().before + played * size_t(count);
+            counts[i] = count;
+            open.pop_back();
         } else {
-            out.push_back(token);
+            ++played;
         }
     }
-    return out;
+    if (!open.empty()) throw SourceError(Where(path, tokens[open.back().token].line) + ": '[' without ']xN'");
+    return counts;
 }
 
 // "[[h/16" becomes "[", "[", "h/16"; "h']x4]x8" becomes "h'", "]x4", "]x8".
@@ -148,97 +186,226 @@ VoiceSettings ParseVoice(const std::vector<std::string>& words, const std::strin
     return v;
 }
 
-// Turns one voice's tokens in one section into notes; returns its length.
-double ParseVoiceLine(const Score& score, int voiceIndex, const std::vector<Token>& tokens, double sectionStart,
-                      const std::string& path, std::vector<NoteEvent>& notes)
+// Reads one written token other than a bracket.
+Step ReadStep(const VoiceSettings& voice, const Token& written, const std::string& path)
 {
-    const VoiceSettings& voice = score.voices[size_t(voiceIndex)];
+    const std::string& raw = written.text;
+    const std::string where = Where(path, written.line);
+    Step step;
+    step.line = written.line;
+    if (raw == "|") {
+        step.kind = Step::Kind::Bar;
+        return step;
+    }
+    std::string token = raw;
+    while (!token.empty() && (token.back() == '!' || token.back() == '\'')) {
+        step.velocity *= token.back() == '!' ? 1.3 : 0.55;
+        token.pop_back();
+    }
+    size_t slash = token.find('/');
+    std::string pitchText = token.substr(0, slash);
+    if (slash != std::string::npos) {
+        std::string durationText = token.substr(slash + 1);
+        bool dotted = !durationText.empty() && durationText.back() == '.';
+        if (dotted) durationText.pop_back();
+        // A whole note down to a 256th; longer notes are tied with '-'.
+        const double denominator = ParseNumberIn(durationText, 1.0, 256.0, where, raw);
+        step.timed = true;
+        step.length = 4.0 / denominator * (dotted ? 1.5 : 1.0);
+    }
+    if (pitchText == "r") {
+        step.kind = Step::Kind::Rest;
+    } else if (pitchText == "-") {
+        step.kind = Step::Kind::Tie;
+    } else {
+        char joiner = pitchText.find(',') != std::string::npos ? ',' : '+';
+        step.arpeggio = joiner == ',';
+        size_t begin = 0;
+        while (begin <= pitchText.size()) {
+            if (step.keys.size() == kMostKeys) {
+                throw SourceError(where + ": a note has more than " + std::to_string(kMostKeys) + " keys");
+            }
+            size_t end = pitchText.find(joiner, begin);
+            if (end == std::string::npos) end = pitchText.size();
+            std::string one = pitchText.substr(begin, end - begin);
+            step.keys.push_back(voice.kit ? ParseDrum(one, where) : ParsePitch(one, where));
+            begin = end + 1;
+        }
+    }
+    return step;
+}
+
+// Reads one voice's tokens in one section: the repeats first, as written,
+// then each token once.
+std::vector<Step> ReadPart(const VoiceSettings& voice, const std::vector<Token>& tokens, const std::string& path)
+{
+    const std::vector<int> counts = CheckRepeats(tokens, path);
+    std::vector<Step> steps;
+    struct Open {
+        size_t step;
+        size_t sounding;  // notes, rests and ties before it
+    };
+    std::vector<Open> open;
+    size_t sounding = 0;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const Token& token = tokens[i];
+        Step step;
+        step.line = token.line;
+        if (token.text == "[") {
+            step.kind = Step::Kind::Open;
+            open.push_back({steps.size(), sounding});
+        } else if (token.text[0] == ']') {
+            step.kind = Step::Kind::Close;
+            step.count = counts[i];
+            step.match = open.back().step;
+            steps[step.match].match = steps.size();
+            steps[step.match].once = sounding == open.back().sounding;
+            open.pop_back();
+        } else {
+            step = ReadStep(voice, token, path);
+            if (step.kind != Step::Kind::Bar) ++sounding;
+        }
+        steps.push_back(std::move(step));
+    }
+    return steps;
+}
+
+// What a run of steps adds to a voice's length, given the length in force
+// before it: fixed + free * that length.
+struct Span {
+    double fixed = 0.0;  // from lengths set within the run
+    double free = 0.0;   // steps that take the length in force before it
+    bool sets = false;   // whether it sets a length
+    double last = 0.0;   // the length in force after it, when it sets one
+};
+
+void Append(Span& span, const Span& next)
+{
+    span.fixed += next.fixed + (span.sets ? next.free * span.last : 0.0);
+    if (!span.sets) span.free += next.free;
+    if (next.sets) {
+        span.sets = true;
+        span.last = next.last;
+    }
+}
+
+// A group played `count` times: its later rounds start from the length its
+// first one leaves in force.
+Span Repeated(const Span& body, int count)
+{
+    Span later = body;
+    if (body.sets) {
+        later.fixed = body.fixed + body.free * body.last;
+        later.free = 0.0;
+    }
+    Span span = body;
+    span.fixed += later.fixed * (count - 1);
+    span.free += later.free * (count - 1);
+    return span;
+}
+
+// A part's length from its steps as written, each group taken once and
+// multiplied by its count: the time a part costs to measure does not grow
+// with its repeats. Close to the length the notes add up to, not equal to it
+// to the last bit.
+double EstimateLength(const std::vector<Step>& steps)
+{
+    std::vector<Span> open(1);
+    for (const Step& step : steps) {
+        switch (step.kind) {
+        case Step::Kind::Open:
+            open.emplace_back();
+            break;
+        case Step::Kind::Close: {
+            const Span body = open.back();
+            open.pop_back();
+            Append(open.back(), Repeated(body, step.count));
+            break;
+        }
+        case Step::Kind::Bar:
+            break;
+        default:
+            Append(open.back(), step.timed ? Span{step.length, 0.0, true, step.length} : Span{0.0, 1.0, false, 0.0});
+            break;
+        }
+    }
+    return open.back().fixed + open.back().free * 1.0;  // a part starts with quarter notes
+}
+
+// Plays one voice's steps in one section from sectionStart, adding its notes
+// when `notes` is given, and checks its bars; returns its length.
+double PlayPart(const Score& score, const Part& part, double sectionStart, const std::string& path,
+                std::vector<NoteEvent>* notes)
+{
+    const VoiceSettings& voice = score.voices[size_t(part.voice)];
+    const std::vector<Step>& steps = part.steps;
     double position = 0.0, barStart = 0.0, length = 1.0;
     size_t lastIndex = 0;
     bool lastValid = false;
-    for (const Token& written : tokens) {
-        const std::string& raw = written.text;
-        const std::string where = Where(path, written.line);
-        if (raw == "|") {
+    int lastLine = 0;
+    std::vector<int> roundsLeft;  // of each open group, the innermost last
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Step& step = steps[i];
+        if (step.kind == Step::Kind::Open) {
+            roundsLeft.push_back(step.once ? 1 : steps[step.match].count);
+            continue;
+        }
+        if (step.kind == Step::Kind::Close) {
+            if (--roundsLeft.back() > 0) {
+                i = step.match;
+            } else {
+                roundsLeft.pop_back();
+            }
+            continue;
+        }
+        lastLine = step.line;
+        if (step.kind == Step::Kind::Bar) {
             // What lies between two bar lines must fill whole bars; a repeat group
             // may hold several. Back-to-back bar lines mark nothing.
             double bars = (position - barStart) / score.barLength;
             if (position != barStart && std::abs(bars - std::round(bars)) > 1e-9) {
-                throw SourceError(where + ": voice " + voice.name + " has a bar of " +
+                throw SourceError(Where(path, step.line) + ": voice " + voice.name + " has a bar of " +
                                   std::to_string(position - barStart) + " quarter notes, in bar " +
                                   std::to_string(int(std::lround(barStart / score.barLength)) + 1) + "");
             }
             barStart = position;
             continue;
         }
-        std::string token = raw;
-        double velocity = 1.0;
-        while (!token.empty() && (token.back() == '!' || token.back() == '\'')) {
-            velocity *= token.back() == '!' ? 1.3 : 0.55;
-            token.pop_back();
-        }
-        size_t slash = token.find('/');
-        std::string pitchText = token.substr(0, slash);
-        if (slash != std::string::npos) {
-            std::string durationText = token.substr(slash + 1);
-            bool dotted = !durationText.empty() && durationText.back() == '.';
-            if (dotted) durationText.pop_back();
-            // A whole note down to a 256th; longer notes are tied with '-'.
-            const double denominator = ParseNumberIn(durationText, 1.0, 256.0, where, raw);
-            length = 4.0 / denominator * (dotted ? 1.5 : 1.0);
-        }
-        if (pitchText == "r") {
+        if (step.timed) length = step.length;
+        if (step.kind == Step::Kind::Rest) {
             lastValid = false;
-        } else if (pitchText == "-") {
-            if (!lastValid) throw SourceError(where + ": '-' continues no note");
-            notes[lastIndex].length += length;
+        } else if (step.kind == Step::Kind::Tie) {
+            if (!lastValid) throw SourceError(Where(path, step.line) + ": '-' continues no note");
+            if (notes != nullptr) (*notes)[lastIndex].length += length;
         } else {
-            NoteEvent note;
-            note.voice = voiceIndex;
-            note.start = sectionStart + position;
-            note.length = length;
-            note.velocity = velocity;
-            char joiner = pitchText.find(',') != std::string::npos ? ',' : '+';
-            note.arpeggio = joiner == ',';
-            size_t begin = 0;
-            while (begin <= pitchText.size()) {
-                size_t end = pitchText.find(joiner, begin);
-                if (end == std::string::npos) end = pitchText.size();
-                std::string one = pitchText.substr(begin, end - begin);
-                note.keys.push_back(voice.kit ? ParseDrum(one, where) : ParsePitch(one, where));
-                begin = end + 1;
+            if (notes != nullptr) {
+                NoteEvent note;
+                note.voice = part.voice;
+                note.start = sectionStart + position;
+                note.length = length;
+                note.velocity = step.velocity;
+                note.arpeggio = step.arpeggio;
+                note.keys = step.keys;
+                notes->push_back(std::move(note));
+                lastIndex = notes->size() - 1;
             }
-            notes.push_back(note);
-            lastIndex = notes.size() - 1;
             lastValid = true;
         }
         position += length;
     }
     double bars = (position - barStart) / score.barLength;
     if (std::abs(bars - std::round(bars)) > 1e-9) {
-        throw SourceError(Where(path, tokens.empty() ? 0 : tokens.back().line) + ": last bar of voice " + voice.name +
-                          " is not whole");
+        throw SourceError(Where(path, lastLine) + ": last bar of voice " + voice.name + " is not whole");
     }
     return position;
 }
 
-// Lays out every voice of a section from `start` on; its length, which all
-// its voices must share (-1 for a section without voices).
-double LaySection(const Score& score, const std::string& name, const Section& section,
-                  const std::map<std::string, int>& voiceIndex, double start, const std::string& path,
-                  std::vector<NoteEvent>& notes)
+// The song's length in seconds, as its message gives it.
+std::string SongRefusal(double seconds)
 {
-    double sectionLength = -1.0;
-    for (const auto& [voiceName, part] : section) {
-        size_t index = 0;
-        std::vector<Token> tokens = ExpandRepeats(part.tokens, index, false, path);
-        double length = ParseVoiceLine(score, voiceIndex.at(voiceName), tokens, start, path, notes);
-        if (sectionLength >= 0.0 && std::abs(length - sectionLength) > 1e-9) {
-            Fail(path, part.line, "voice " + voiceName + " of section " + name + " differs in length");
-        }
-        sectionLength = length;
-    }
-    return sectionLength;
+    char text[64];
+    std::snprintf(text, sizeof text, "song lasts %.0f s, more than %.0f s", std::floor(seconds), kLongestSongSeconds);
+    return text;
 }
 
 }  // namespace
@@ -285,6 +452,9 @@ Score LoadScore(const std::string& path)
             score.limit = ParseNumberIn(words[1], 0.0, 12.0, where, "limit");
         } else if (words[0] == "voice" && words.size() >= 2) {
             if (voiceIndex.count(words[1])) Fail(path, line.number, "voice defined twice");
+            if (score.voices.size() == kMostVoices) {
+                Fail(path, line.number, "more than " + std::to_string(kMostVoices) + " voices");
+            }
             voiceIndex[words[1]] = int(score.voices.size());
             score.voices.push_back(ParseVoice(words, where));
         } else if (words[0] == "section" && words.size() == 2) {
@@ -300,32 +470,61 @@ Score LoadScore(const std::string& path)
     }
     if (!current.empty()) Fail(path, 0, "section " + current + " has no end");
     if (order.empty()) Fail(path, 0, "no song line");
-    // Each section is measured once, from one expansion of it, and the song
-    // refused before its notes are laid out: a song line that names a section
-    // thousands of times would otherwise fill the memory first.
-    std::vector<NoteEvent> measured;
-    std::map<std::string, double> sectionLengths;
+    // Each section the song names is read once, and the song's length first
+    // estimated from the repeats as written: a song far too long is refused
+    // in the time its score takes to read, however far its repeats expand.
+    std::map<std::string, std::vector<Part>> parts;
+    std::map<std::string, double> estimates;
+    double estimate = 0.0;
     for (const std::string& name : order) {
         auto section = sections.find(name);
         if (section == sections.end()) Fail(path, 0, "song names unknown section " + name);
+        if (parts.count(name) == 0) {
+            std::vector<Part>& read = parts[name];
+            // A section whose voices differ is refused below; until then the
+            // shortest of them stands for it.
+            double shortest = 0.0;
+            for (const auto& [voiceName, written] : section->second) {
+                const int voice = voiceIndex.at(voiceName);
+                read.push_back(
+                    {voiceName, voice, written.line, ReadPart(score.voices[size_t(voice)], written.tokens, path)});
+                const double length = EstimateLength(read.back().steps);
+                shortest = read.size() == 1 ? length : std::min(shortest, length);
+            }
+            estimates[name] = shortest;
+        }
+        estimate += estimates[name];
+    }
+    // Every voice is rendered whole in memory; a song this long is a slip of
+    // the tempo or a repeat count rather than a wish. The estimate may be off
+    // in its last bits, so one near the limit is decided by the walk below.
+    const double estimatedSeconds = estimate * 60.0 / score.tempo;
+    if (estimatedSeconds > kLongestSongSeconds * (1.0 + 1e-6)) Fail(path, songLine, SongRefusal(estimatedSeconds));
+
+    // Then each section is measured once by playing it, which checks its
+    // bars, and the song refused on that length before its notes are laid
+    // out. Within the limit, what is played is bounded by the limit too.
+    std::map<std::string, double> sectionLengths;
+    for (const std::string& name : order) {
         if (sectionLengths.count(name) == 0) {
-            sectionLengths[name] = LaySection(score, name, section->second, voiceIndex, 0.0, path, measured);
-            measured.clear();
+            double sectionLength = -1.0;  // for a section without voices
+            for (const Part& part : parts[name]) {
+                const double length = PlayPart(score, part, 0.0, path, nullptr);
+                if (sectionLength >= 0.0 && std::abs(length - sectionLength) > 1e-9) {
+                    Fail(path, part.line, "voice " + part.voiceName + " of section " + name + " differs in length");
+                }
+                sectionLength = length;
+            }
+            sectionLengths[name] = sectionLength;
         }
         score.length += std::max(0.0, sectionLengths[name]);
     }
     if (score.length <= 0.0) Fail(path, 0, "song is empty");
-    // Every voice is rendered whole in memory; a song this long is a slip of
-    // the tempo or a repeat count rather than a wish.
     const double seconds = score.length * 60.0 / score.tempo;
-    if (seconds > kLongestSongSeconds) {
-        Fail(path, songLine,
-             "song lasts " + std::to_string(static_cast<long long>(seconds)) + " s, more than " +
-                 std::to_string(static_cast<long long>(kLongestSongSeconds)) + " s");
-    }
+    if (seconds > kLongestSongSeconds) Fail(path, songLine, SongRefusal(seconds));
     double position = 0.0;
     for (const std::string& name : order) {
-        LaySection(score, name, sections[name], voiceIndex, position, path, score.notes);
+        for (const Part& part : parts[name]) PlayPart(score, part, position, path, &score.notes);
         position += std::max(0.0, sectionLengths[name]);
     }
     return score;

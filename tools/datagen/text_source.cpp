@@ -28,6 +28,16 @@ std::string Labelled(const std::string& where, const std::string& name)
     return name.empty() ? where : where + " (" + name + ")";
 }
 
+// What a file that is not a regular file (nor a folder) is.
+const char* WhatItIs(mode_t mode)
+{
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "neither a file nor a folder";
+}
+
 std::string RangeText(double min, double max)
 {
     std::ostringstream out;
@@ -55,9 +65,23 @@ std::string ReadWholeFile(const std::string& path)
 {
     // Read through the descriptor rather than a stream: a stream opens a
     // folder, reads nothing from it and reports no error, and it hides a read
-    // that fails partway as an early end of file.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // that fails partway as an early end of file. Only a regular file is read:
+    // a FIFO would hold the build up for a writer, and a device such as
+    // /dev/zero never ends. O_NONBLOCK lets the open of a FIFO return, so
+    // that it can be named.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) FailSystem(path, "cannot open", errno);
+    auto fail = [&](const std::string& reason) {
+        close(fd);  // read only: nothing can be lost at the close
+        throw SourceError(path + ": cannot read: " + reason);
+    };
+    struct stat st;
+    if (fstat(fd, &st) != 0) fail(std::strerror(errno));
+    // A folder as the system names it, as a read of it would.
+    if (S_ISDIR(st.st_mode)) fail(std::strerror(EISDIR));
+    if (!S_ISREG(st.st_mode)) fail(std::string("it is ") + WhatItIs(st.st_mode) + ", not a regular file");
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) fail(std::strerror(errno));
     std::string bytes;
     char buffer[65536];
     for (;;) {
@@ -65,13 +89,11 @@ std::string ReadWholeFile(const std::string& path)
         if (got == 0) break;
         if (got < 0) {
             if (errno == EINTR) continue;
-            const int error = errno;
-            close(fd);
-            FailSystem(path, "cannot read", error);
+            fail(std::strerror(errno));
         }
         bytes.append(buffer, size_t(got));
     }
-    close(fd);  // read only: nothing can be lost at the close
+    close(fd);
     return bytes;
 }
 

@@ -23,8 +23,8 @@ public:
 // to the end of the line; blank lines are dropped.
 std::vector<SourceLine> ReadSourceLines(const std::string& path);
 
-// A file that cannot be read whole, or a folder, is an error naming the file
-// and the system's reason.
+// A file that cannot be read whole, or anything but a regular file (a folder,
+// a FIFO, a device), is an error naming the file and the reason.
 std::string ReadWholeFile(const std::string& path);
 // Replaces path with bytes whole, or leaves it as it was and throws.
 void WriteWholeFile(const std::string& path, const std::string& bytes);

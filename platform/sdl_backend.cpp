@@ -26,6 +26,7 @@
 #include "platform/common/sjis.h"
 #include "platform/common/text.h"
 #include "platform/kit.h"
+#include "platform/sdl_sound_length.h"
 
 namespace {
 
@@ -633,8 +634,17 @@ int LoadSoundFile(const char* path, int buffers)
     Sound snd;
     snd.buffers = buffers >= 1 && buffers <= SoundBuffers ? buffers : SoundBuffers;
     if (S().audio) {
+        // The mixer keeps a sound decoded whole: it is measured first, on
+        // the bytes the mixer then decodes.
+        std::vector<unsigned char> bytes;
+        std::string problem = kitcore::ReadWholeFile(stream, sdlkit::LargestSoundFile, "sound effect", bytes);
+        if (problem.empty()) problem = sdlkit::SoundProblem(bytes);
+        if (!problem.empty()) {
+            kitcore::NoteUnusable(path, problem);
+            return -1;
+        }
         SDL_ClearError();
-        SDL_RWops* rw = StreamOver(stream);
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
         snd.chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
         if (snd.chunk == nullptr) {
             kitcore::NoteUnusable(path, MixerSays());

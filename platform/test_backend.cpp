@@ -14,6 +14,7 @@
 #include "platform/common/music_file.h"
 #include "platform/common/png_save.h"
 #include "platform/common/sjis.h"
+#include "platform/common/sound_file.h"
 #include "platform/common/text.h"
 #include "platform/kit.h"
 
@@ -81,12 +82,11 @@ bool LooksLikeSound(const char* path)
         kitcore::NoteReadError(path, error);
         return false;
     }
-    if ((n >= 4 && std::memcmp(head, "OggS", 4) == 0) ||
-        (n >= 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0)) {
+    if (kitcore::SoundFormatOf(head, n) != kitcore::SoundFormat::None) {
         kitcore::ForgetNote(path);
         return true;
     }
-    kitcore::NoteUnusable(path, "it is not an Ogg or WAV sound");
+    kitcore::NoteUnusable(path, kitcore::NotASound);
     return false;
 }
 

@@ -5,7 +5,8 @@
 #                        and ttf parts; fontconfig and the IPA Mincho font; libpng
 #                        and libjpeg (the picture check sizes a file with them);
 #                        Vorbis and LAME for the data generator to encode sounds
-#                        and music;
+#                        and music (Vorbis also for the game to measure an Ogg
+#                        Vorbis sound before its mixer decodes it);
 #   the rest (./test, with no argument, installs both sets):
 #                        GoogleTest; mpg123 (and Vorbis) for the tests to decode
 #                        the generated files; DejaVu, a font without Japanese,

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -77,6 +78,46 @@ std::FILE* OpenDataFile(const char* file)
         close(fd);
     }
     return stream;
+}
+
+std::string ReadWholeFile(std::FILE* stream, long long largest, const char* kind, std::vector<unsigned char>& bytes)
+{
+    struct stat st;
+    if (fstat(fileno(stream), &st) != 0) {
+        const int error = errno;
+        std::fclose(stream);
+        return std::strerror(error);
+    }
+    const auto tooLarge = [kind](long long size) {
+        return "it is " + std::to_string(size) + " bytes, more than any " + kind + " the game can use";
+    };
+    if (st.st_size > largest) {
+        std::fclose(stream);
+        return tooLarge(st.st_size);
+    }
+    // One byte past the cap tells a file that grew since from one that ends.
+    const size_t cap = static_cast<size_t>(largest) + 1;
+    bytes.resize(static_cast<size_t>(st.st_size) + 1);
+    size_t got = 0;
+    int error = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (bytes.size() >= cap) break;
+            bytes.resize(std::min(bytes.size() * 2, cap));
+        }
+        got += std::fread(bytes.data() + got, 1, bytes.size() - got, stream);
+        if (std::ferror(stream)) {
+            error = errno;
+            break;
+        }
+        if (std::feof(stream)) break;
+    }
+    const bool closed = std::fclose(stream) == 0;
+    if (error == 0 && !closed) error = errno;
+    if (error != 0) return std::strerror(error);
+    if (got > static_cast<size_t>(largest)) return tooLarge(static_cast<long long>(got));
+    bytes.resize(got);
+    return {};
 }
 
 void NoteUnusable(const char* file, const std::string& reason)

@@ -6,12 +6,18 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace kitcore {
 
 // A file named the game's way ("sound\\x.ogg"), open for reading, or nullptr
 // with the reason noted for it. What loads is read from this same open file.
 std::FILE* OpenDataFile(const char* file);
+
+// Reads the whole of an open data file, which it closes: "" when it got
+// every byte, else why not. A file of more than `largest` bytes is not read
+// at all: it is more than any `kind` ("picture") the game can use.
+std::string ReadWholeFile(std::FILE* stream, long long largest, const char* kind, std::vector<unsigned char>& bytes);
 
 // Why the last load of a file failed, for the line that names it. The note
 // is forgotten when the file loads or has been named, so that only files

@@ -2,12 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,48 +72,6 @@ std::string HeaderProblem(const PictureHeader& h)
     return {};
 }
 
-// Reads the whole of an open picture file, which it closes: "" when it got
-// every byte, else why not. A file larger than any picture the game can use
-// is not read at all.
-std::string ReadPictureFile(std::FILE* stream, std::vector<unsigned char>& bytes)
-{
-    struct stat st;
-    if (fstat(fileno(stream), &st) != 0) {
-        const int error = errno;
-        std::fclose(stream);
-        return std::strerror(error);
-    }
-    const auto tooLarge = [](long long size) {
-        return "it is " + std::to_string(size) + " bytes, more than any picture the game can use";
-    };
-    if (st.st_size > LargestPictureFile) {
-        std::fclose(stream);
-        return tooLarge(st.st_size);
-    }
-    // One byte past the cap tells a file that grew since from one that ends.
-    bytes.resize(static_cast<size_t>(st.st_size) + 1);
-    size_t got = 0;
-    int error = 0;
-    for (;;) {
-        if (got == bytes.size()) {
-            if (bytes.size() > static_cast<size_t>(LargestPictureFile)) break;
-            bytes.resize(std::min<size_t>(bytes.size() * 2, LargestPictureFile + 1));
-        }
-        got += std::fread(bytes.data() + got, 1, bytes.size() - got, stream);
-        if (std::ferror(stream)) {
-            error = errno;
-            break;
-        }
-        if (std::feof(stream)) break;
-    }
-    const bool closed = std::fclose(stream) == 0;
-    if (error == 0 && !closed) error = errno;
-    if (error != 0) return std::strerror(error);
-    if (got > static_cast<size_t>(LargestPictureFile)) return tooLarge(static_cast<long long>(got));
-    bytes.resize(got);
-    return {};
-}
-
 // What SDL said of the last failure, or that it said nothing.
 std::string DecoderSays()
 {
@@ -145,7 +100,7 @@ bool Decode(const char* file, Image& out)
     std::FILE* stream = OpenDataFile(file);
     if (stream == nullptr) return false;
     std::vector<unsigned char> bytes;
-    const std::string unread = ReadPictureFile(stream, bytes);
+    const std::string unread = ReadWholeFile(stream, LargestPictureFile, "picture", bytes);
     if (!unread.empty()) {
         NoteUnusable(file, unread);
         return false;

@@ -1,16 +1,21 @@
 // The SDL2 backend on SDL's dummy drivers: what it says when there is no
-// display, no sound device, or music it cannot play, and that it forgets
-// everything at its end.
+// display, no sound device, or music or a sound it cannot play, and that it
+// forgets everything at its end.
 #include "platform/sdl_backend.h"
 
 #include <gtest/gtest.h>
+#include <ogg/ogg.h>
 #include <stdlib.h>
+#include <vorbis/vorbisenc.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -75,6 +80,143 @@ void ExpectOwnLines(const std::string& said, const std::vector<std::string>& pat
             << own[i] << "does not match\n"
             << pattern;
     }
+}
+
+// The pages a stream has ready, or all of them with `flush`.
+void TakePages(ogg_stream_state& stream, bool flush, std::string& out)
+{
+    ogg_page page;
+    while (flush ? ogg_stream_flush(&stream, &page) : ogg_stream_pageout(&stream, &page)) {
+        out.append(reinterpret_cast<const char*>(page.header), page.header_len);
+        out.append(reinterpret_cast<const char*>(page.body), page.body_len);
+    }
+}
+
+void PutLe(std::string& out, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// Mono Ogg Vorbis silence, `frames` long at `rate`; its header may claim
+// another rate, which the samples then play at.
+std::string SilentOggVorbis(long frames, long rate, long claimedRate = 0)
+{
+    vorbis_info info;
+    vorbis_info_init(&info);
+    if (vorbis_encode_init_vbr(&info, 1, rate, 0.0f) != 0) throw std::runtime_error("the Vorbis encoder refused");
+    vorbis_comment comment;
+    vorbis_comment_init(&comment);
+    vorbis_dsp_state dsp;
+    vorbis_analysis_init(&dsp, &info);
+    vorbis_block block;
+    vorbis_block_init(&dsp, &block);
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 1);
+    ogg_packet ident, comments, setup;
+    vorbis_analysis_headerout(&dsp, &comment, &ident, &comments, &setup);
+    std::string identBytes(reinterpret_cast<const char*>(ident.packet), ident.bytes);
+    if (claimedRate != 0)
+        identBytes.replace(12, 4, [&] {
+            std::string le;
+            PutLe(le, static_cast<uint32_t>(claimedRate), 4);
+            return le;
+        }());
+    ident.packet = reinterpret_cast<unsigned char*>(identBytes.data());
+    ogg_stream_packetin(&stream, &ident);
+    ogg_stream_packetin(&stream, &comments);
+    ogg_stream_packetin(&stream, &setup);
+    std::string out;
+    TakePages(stream, true, out);
+    for (long done = 0;;) {
+        const long now = std::min(frames - done, 4096L);
+        if (now > 0) {
+            float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(now));
+            std::fill(buffer[0], buffer[0] + now, 0.0f);
+        }
+        vorbis_analysis_wrote(&dsp, static_cast<int>(now));
+        done += now;
+        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+            vorbis_analysis(&block, nullptr);
+            vorbis_bitrate_addblock(&block);
+            ogg_packet packet;
+            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
+                ogg_stream_packetin(&stream, &packet);
+                TakePages(stream, false, out);
+            }
+        }
+        if (now == 0) break;
+    }
+    TakePages(stream, true, out);
+    ogg_stream_clear(&stream);
+    vorbis_block_clear(&block);
+    vorbis_dsp_clear(&dsp);
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    return out;
+}
+
+// An Ogg Opus stream of `packets` packets, each six empty 20 ms frames: two
+// bytes for 120 ms of sound. Its first page comes first, then the whole of
+// a short Vorbis stream, then the rest of it.
+std::string OpusBesideVorbis(int packets)
+{
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 2);
+    const std::string head("OpusHead\x01\x01\x00\x00\x80\xBB\x00\x00\x00\x00\x00", 19);
+    const std::string tags("OpusTags\x00\x00\x00\x00\x00\x00\x00\x00", 16);
+    const std::string frames("\xFB\x06", 2);  // CELT fullband 20 ms, six frames, all of them empty
+    ogg_packet packet{};
+    packet.packet = reinterpret_cast<unsigned char*>(const_cast<char*>(head.data()));
+    packet.bytes = static_cast<long>(head.size());
+    packet.b_o_s = 1;
+    ogg_stream_packetin(&stream, &packet);
+    std::string out;
+    TakePages(stream, true, out);
+    out += SilentOggVorbis(800, 8000);
+    packet = ogg_packet{};
+    packet.packet = reinterpret_cast<unsigned char*>(const_cast<char*>(tags.data()));
+    packet.bytes = static_cast<long>(tags.size());
+    packet.packetno = 1;
+    ogg_stream_packetin(&stream, &packet);
+    TakePages(stream, true, out);
+    for (int i = 0; i < packets; ++i) {
+        packet = ogg_packet{};
+        packet.packet = reinterpret_cast<unsigned char*>(const_cast<char*>(frames.data()));
+        packet.bytes = static_cast<long>(frames.size());
+        packet.packetno = 2 + i;
+        packet.granulepos = (i + 1) * 5760LL;
+        packet.e_o_s = i + 1 == packets;
+        ogg_stream_packetin(&stream, &packet);
+        TakePages(stream, false, out);
+    }
+    TakePages(stream, true, out);
+    ogg_stream_clear(&stream);
+    return out;
+}
+
+// The header of a PCM WAV whose data is `dataBytes` long.
+std::string WavHeader(uint32_t rate, int channels, int bits, uint32_t dataBytes)
+{
+    const int frameBytes = channels * bits / 8;
+    std::string out = "RIFF";
+    PutLe(out, 36 + dataBytes, 4);
+    out += "WAVEfmt ";
+    PutLe(out, 16, 4);
+    PutLe(out, 1, 2);
+    PutLe(out, channels, 2);
+    PutLe(out, rate, 4);
+    PutLe(out, rate * frameBytes, 4);
+    PutLe(out, frameBytes, 2);
+    PutLe(out, bits, 2);
+    out += "data";
+    PutLe(out, dataBytes, 4);
+    return out;
+}
+
+// Mono 8-bit WAV silence.
+std::string SilentWav(uint32_t rate, uint32_t frames)
+{
+    return WavHeader(rate, 1, 8, frames) + std::string(frames, '\x80');
 }
 
 class SdlBackendTest : public ::testing::Test {
@@ -235,6 +377,22 @@ TEST_F(SdlBackendTest, SoundsThatCannotLoadAreNamedWithTheirReason)
     std::filesystem::permissions(dir.Path() / "sound/locked", std::filesystem::perms::none);
     std::filesystem::permissions(dir.Path(), std::filesystem::perms::others_exec | std::filesystem::perms::group_exec,
                                  std::filesystem::perm_options::add);
+    // The mixer keeps each sound decoded whole at the device's format: a few
+    // kilobytes that play for minutes, a rate far below the device's, or a
+    // format other than Ogg Vorbis or WAV, some of which play for hours from
+    // a few bytes, would take it megabytes to gigabytes.
+    dir.Write("sound/long.ogg", SilentOggVorbis(60 * 8000, 8000));
+    dir.Write("sound/slow.wav", SilentWav(1, 31));
+    dir.Write("sound/past.wav", SilentWav(8000, 30 * 8000 + 1));
+    dir.Write("sound/music.ogg", ReadGameFile("mus_d.mp3").substr(0, 40000));
+    // The mixer's Opus decoder plays the Opus stream; the Vorbis decoder
+    // would measure the short Vorbis one.
+    dir.Write("sound/opus.ogg", OpusBesideVorbis(500));
+    // Each second of it costs its decoder 384,000 samples a channel.
+    dir.Write("sound/fast.ogg", SilentOggVorbis(8000, 8000, 384000));
+    // 21.8 s of 192 kHz stereo: read and decoded whole to be measured.
+    const uint32_t large = (16 << 20) + 4;
+    std::filesystem::resize_file(dir.Write("sound/large.wav", WavHeader(192000, 2, 16, large)), 44 + large);
     const std::string silent = "; it stays silent";
     const struct {
         const char* file;
@@ -248,6 +406,26 @@ TEST_F(SdlBackendTest, SoundsThatCannotLoadAreNamedWithTheirReason)
         {"sound\\locked\\a.ogg",
          ReportLine("sound/locked/a.ogg in " + folder + " cannot be read (Permission denied)" + silent), true},
         {"sound\\text.ogg", ReportLine("sound/text.ogg in " + folder + " cannot be read (*)" + silent)},
+        {"sound\\long.ogg",
+         ReportLine("sound/long.ogg in " + folder +
+                    " cannot be read (once decoded it would last more than the 30 s a sound effect may)" + silent)},
+        {"sound\\slow.wav",
+         ReportLine("sound/slow.wav in " + folder +
+                    " cannot be read (once decoded it would last 31 s, more than the 30 a sound effect may)" + silent)},
+        {"sound\\past.wav",
+         ReportLine("sound/past.wav in " + folder +
+                    " cannot be read (once decoded it would last 30.1 s, more than the 30 a sound effect may)" +
+                    silent)},
+        {"sound\\music.ogg",
+         ReportLine("sound/music.ogg in " + folder + " cannot be read (it is not an Ogg or WAV sound)" + silent)},
+        {"sound\\opus.ogg",
+         ReportLine("sound/opus.ogg in " + folder + " cannot be read (it is not an Ogg Vorbis sound)" + silent)},
+        {"sound\\fast.ogg",
+         ReportLine("sound/fast.ogg in " + folder +
+                    " cannot be read (it is sampled at 384000 Hz, more than the 192000 a sound effect may)" + silent)},
+        {"sound\\large.wav",
+         ReportLine("sound/large.wav in " + folder +
+                    " cannot be read (it is 16777264 bytes, more than any sound effect the game can use)" + silent)},
     };
     std::string skipped;
     for (const auto& c : sounds) {

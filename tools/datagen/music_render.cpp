@@ -70,28 +70,7 @@ void RenderDrum(Drum drum, double velocity, size_t start, uint32_t seed, Track& 
     Noise noise(seed);
     OnePole low, high;
     double phase = 0.0;
-    double seconds = 0.0;
-    switch (drum) {
-    case Drum::Kick:
-        seconds = 0.32;
-        break;
-    case Drum::Snare:
-        seconds = 0.22;
-        break;
-    case Drum::HatClosed:
-        seconds = 0.06;
-        break;
-    case Drum::HatOpen:
-        seconds = 0.28;
-        break;
-    case Drum::Crash:
-        seconds = 1.6;
-        break;
-    case Drum::TomLow:
-    case Drum::TomHigh:
-        seconds = 0.3;
-        break;
-    }
+    const double seconds = DrumSeconds(drum);
     const size_t count = size_t(seconds * SampleRate);
     for (size_t i = 0; i < count; ++i) {
         const double t = double(i) / SampleRate;

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <set>
@@ -1185,24 +1186,16 @@ std::string MarkedScoreAtTheLimit()
            " d4/64 ]x1000 ]x39 g4/64 [a4/1]x29 b4/4\nend\nsong a\n";
 }
 
-// Laid out from the note as read once, in a child bounded as the generator's
-// runs are.
-TEST(DatagenScore, SongAtTheLimitFromOneLongNoteIsLaidOutWithinBounds)
+// Runs work in a child bounded as the generator's runs are: what it returns,
+// or the error it throws, comes back as text.
+std::string InBoundedChild(const std::function<std::string()>& work)
 {
-    ScratchDir dir;
-    dir.Write("score.txt", MarkedScoreAtTheLimit());
     const pid_t child = fork();
     if (child == 0) {
         std::ofstream result("result.txt");
         if (!LimitThisProcess()) _exit(126);
         try {
-            const datagen::Score score = datagen::LoadScore("score.txt");
-            const std::vector<datagen::NoteEvent>& notes = score.notes;
-            result << score.length << " quarter notes, " << notes.size() << " notes";
-            if (notes.size() > 3) {
-                result << "; the second at " << notes[1].start << " for " << notes[1].length << ", the fourth at "
-                       << notes[3].start << " for " << notes[3].length << ", the last at " << notes.back().start;
-            }
+            result << work();
         } catch (const std::exception& error) {
             result << error.what();
         }
@@ -1210,12 +1203,54 @@ TEST(DatagenScore, SongAtTheLimitFromOneLongNoteIsLaidOutWithinBounds)
         _exit(result ? 0 : 126);
     }
     int status = 0;
-    ASSERT_TRUE(child > 0 && waitpid(child, &status, 0) == child) << std::strerror(errno);
-    ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
-    ASSERT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(ReadFile("result.txt"),
+    if (child <= 0 || waitpid(child, &status, 0) != child) {
+        ADD_FAILURE() << "cannot run the child: " << std::strerror(errno);
+        return "";
+    }
+    if (!WIFEXITED(status)) {
+        ADD_FAILURE() << "the child died of signal " << WTERMSIG(status);
+        return "";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    return ReadFile("result.txt");
+}
+
+// Laid out from the note as read once.
+TEST(DatagenScore, SongAtTheLimitFromOneLongNoteIsLaidOutWithinBounds)
+{
+    ScratchDir dir;
+    dir.Write("score.txt", MarkedScoreAtTheLimit());
+    const std::string result = InBoundedChild([] {
+        const datagen::Score score = datagen::LoadScore("score.txt");
+        const std::vector<datagen::NoteEvent>& notes = score.notes;
+        std::ostringstream text;
+        text << score.length << " quarter notes, " << notes.size() << " notes";
+        if (notes.size() > 3) {
+            text << "; the second at " << notes[1].start << " for " << notes[1].length << ", the fourth at "
+                 << notes[3].start << " for " << notes[3].length << ", the last at " << notes.back().start;
+        }
+        return text.str();
+    });
+    EXPECT_EQ(result,
               "5000 quarter notes, 78032 notes; the second at 4 for 4, the fourth at 8.0625 for 0.0625, the last at "
               "4999");
+}
+
+// Sixteen voices through a song of 192 s, a note each and then rests. Every
+// voice was rendered whole before any was mixed in: 16 tracks of 69 MB.
+TEST(DatagenScore, SixteenLongVoicesRenderWithinBounds)
+{
+    ScratchDir dir;
+    std::string text = "tempo 1000\nbar 4\n";
+    for (int i = 0; i < 16; ++i) text += "voice v" + std::to_string(i) + "\n";
+    text += "section a\n";
+    for (int i = 0; i < 16; ++i) text += "v" + std::to_string(i) + " c4/16 r r/8 r/4 r/2 [r/1]x799\n";
+    dir.Write("score.txt", text + "end\nsong a\n");
+    const std::string result = InBoundedChild([] {
+        const datagen::StereoSamples samples = datagen::RenderScore(datagen::LoadScore("score.txt"));
+        return std::to_string(samples.left.size()) + " samples";
+    });
+    EXPECT_EQ(result, "8467200 samples");
 }
 
 // Softened 1200 times, a note's velocity fell below the smallest normal

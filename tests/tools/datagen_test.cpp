@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <set>
@@ -29,6 +30,7 @@
 
 #include "build_paths.h"
 #include "support/scratch_dir.h"
+#include "tools/datagen/music_render.h"
 #include "tools/datagen/music_score.h"
 #include "tools/datagen/pixel_image.h"
 #include "tools/datagen/sound_effects.h"
@@ -1029,6 +1031,55 @@ std::string ManyVoiceScore()
     return text + "section a\nv0 [[c4/1]x250]x5\nend\nsong a\n";
 }
 
+// The scores below each last a few seconds at most but take many times that
+// to render: short notes whose sounds run on long after them. At tempo 1000
+// a 256th note lasts under a millisecond.
+
+// 100,000 notes with a release of 10 s: a million seconds of sound, a
+// quarter of an hour to render.
+std::string LongReleaseScore()
+{
+    return "tempo 1000\nbar 0.5\nvoice lead release=10\nsection a\nlead [[c4/256]x1000]x100\nend\nsong a\n";
+}
+
+// Chords of 16 keys on a detuned voice, two oscillators a key: 320 notes of
+// 32 s each.
+std::string DetunedChordScore()
+{
+    std::string chord = "c4";
+    for (int i = 1; i < 16; ++i) chord += "+c4";
+    return "tempo 1000\nbar 1\nvoice lead detune=5 release=1\nsection a\nlead [" + chord + "/64]x320\nend\nsong a\n";
+}
+
+// One arpeggio over four whole notes at 256 tones a whole note: 1025 tones
+// of 10 s each.
+std::string LongArpeggioScore()
+{
+    return "tempo 1000\nbar 4\nvoice lead arp=256 release=10\nsection a\nlead c4,e4/1 - - -\nend\nsong a\n";
+}
+
+// 480 hits of 16 crash cymbals, 1.6 s each.
+std::string CrashScore()
+{
+    std::string hit = "c";
+    for (int i = 1; i < 16; ++i) hit += "+c";
+    return "tempo 1000\nbar 1\nvoice drums kit\nsection a\ndrums [" + hit + "/16]x480\nend\nsong a\n";
+}
+
+// Each accent multiplies a note's velocity by 1.3: after 3000 it is infinite,
+// its samples are NaN, and LAME aborted on them.
+std::string AccentedScore()
+{
+    return "tempo 1000\nbar 1\nvoice lead\nsection a\nlead | c4/4" + std::string(3000, '!') + " |\nend\nsong a\n";
+}
+
+// A gain in range, but so small that the song's peak cannot be scaled up to
+// full: the samples became NaN, and LAME aborted on them.
+std::string TooQuietScore()
+{
+    return "tempo 1000\nbar 1\nvoice lead gain=1e-320\nsection a\nlead | c4/4 |\nend\nsong a\nloop\n";
+}
+
 // What is put in a source's place.
 enum class Put { Folder, Fifo, LinkToDevZero, Score };
 
@@ -1073,6 +1124,21 @@ const RefusalCase kRefusalCases[] = {
      "data/music/battle.txt:5: ", "a note has more than 16 keys", "mus_d.mp3"},
     {"64_voices", "music/battle.txt", Put::Score, ManyVoiceScore, "data/music/battle.txt:19: ", "more than 16 voices",
      "mus_d.mp3"},
+    // Refused from the notes as laid out, before a render that would run past
+    // the time limit.
+    {"notes_with_long_releases", "music/battle.txt", Put::Score, LongReleaseScore,
+     "data/music/battle.txt:7: ", "song sounds 1000084 s of notes, more than 7200 s", "mus_d.mp3"},
+    {"detuned_chords", "music/battle.txt", Put::Score, DetunedChordScore,
+     "data/music/battle.txt:7: ", "song sounds 10274 s of notes, more than 7200 s", "mus_d.mp3"},
+    {"long_arpeggio", "music/battle.txt", Put::Score, LongArpeggioScore,
+     "data/music/battle.txt:7: ", "song sounds 10250 s of notes, more than 7200 s", "mus_d.mp3"},
+    {"crash_chords", "music/battle.txt", Put::Score, CrashScore,
+     "data/music/battle.txt:7: ", "song sounds 12288 s of notes, more than 7200 s", "mus_d.mp3"},
+    {"3000_accents", "music/battle.txt", Put::Score, AccentedScore,
+     "data/music/battle.txt:5: ", "a note has more than 16 accents", "mus_d.mp3"},
+    // Stopped before the encoder, naming the file it was to make.
+    {"song_too_quiet_to_scale", "music/battle.txt", Put::Score, TooQuietScore,
+     "out/mus_d.mp3: ", "cannot encode: a sample is not a finite number", "mus_d.mp3"},
 };
 
 class DatagenRefusal : public ::testing::TestWithParam<RefusalCase> {};
@@ -1120,24 +1186,16 @@ std::string MarkedScoreAtTheLimit()
            " d4/64 ]x1000 ]x39 g4/64 [a4/1]x29 b4/4\nend\nsong a\n";
 }
 
-// Laid out from the note as read once, in a child bounded as the generator's
-// runs are.
-TEST(DatagenScore, SongAtTheLimitFromOneLongNoteIsLaidOutWithinBounds)
+// Runs work in a child bounded as the generator's runs are: what it returns,
+// or the error it throws, comes back as text.
+std::string InBoundedChild(const std::function<std::string()>& work)
 {
-    ScratchDir dir;
-    dir.Write("score.txt", MarkedScoreAtTheLimit());
     const pid_t child = fork();
     if (child == 0) {
         std::ofstream result("result.txt");
         if (!LimitThisProcess()) _exit(126);
         try {
-            const datagen::Score score = datagen::LoadScore("score.txt");
-            const std::vector<datagen::NoteEvent>& notes = score.notes;
-            result << score.length << " quarter notes, " << notes.size() << " notes";
-            if (notes.size() > 3) {
-                result << "; the second at " << notes[1].start << " for " << notes[1].length << ", the fourth at "
-                       << notes[3].start << " for " << notes[3].length << ", the last at " << notes.back().start;
-            }
+            result << work();
         } catch (const std::exception& error) {
             result << error.what();
         }
@@ -1145,12 +1203,76 @@ TEST(DatagenScore, SongAtTheLimitFromOneLongNoteIsLaidOutWithinBounds)
         _exit(result ? 0 : 126);
     }
     int status = 0;
-    ASSERT_TRUE(child > 0 && waitpid(child, &status, 0) == child) << std::strerror(errno);
-    ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
-    ASSERT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(ReadFile("result.txt"),
+    if (child <= 0 || waitpid(child, &status, 0) != child) {
+        ADD_FAILURE() << "cannot run the child: " << std::strerror(errno);
+        return "";
+    }
+    if (!WIFEXITED(status)) {
+        ADD_FAILURE() << "the child died of signal " << WTERMSIG(status);
+        return "";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    return ReadFile("result.txt");
+}
+
+// Laid out from the note as read once.
+TEST(DatagenScore, SongAtTheLimitFromOneLongNoteIsLaidOutWithinBounds)
+{
+    ScratchDir dir;
+    dir.Write("score.txt", MarkedScoreAtTheLimit());
+    const std::string result = InBoundedChild([] {
+        const datagen::Score score = datagen::LoadScore("score.txt");
+        const std::vector<datagen::NoteEvent>& notes = score.notes;
+        std::ostringstream text;
+        text << score.length << " quarter notes, " << notes.size() << " notes";
+        if (notes.size() > 3) {
+            text << "; the second at " << notes[1].start << " for " << notes[1].length << ", the fourth at "
+                 << notes[3].start << " for " << notes[3].length << ", the last at " << notes.back().start;
+        }
+        return text.str();
+    });
+    EXPECT_EQ(result,
               "5000 quarter notes, 78032 notes; the second at 4 for 4, the fourth at 8.0625 for 0.0625, the last at "
               "4999");
+}
+
+// Sixteen voices through a song of 192 s, a note each and then rests. Every
+// voice was rendered whole before any was mixed in: 16 tracks of 69 MB.
+TEST(DatagenScore, SixteenLongVoicesRenderWithinBounds)
+{
+    ScratchDir dir;
+    std::string text = "tempo 1000\nbar 4\n";
+    for (int i = 0; i < 16; ++i) text += "voice v" + std::to_string(i) + "\n";
+    text += "section a\n";
+    for (int i = 0; i < 16; ++i) text += "v" + std::to_string(i) + " c4/16 r r/8 r/4 r/2 [r/1]x799\n";
+    dir.Write("score.txt", text + "end\nsong a\n");
+    const std::string result = InBoundedChild([] {
+        const datagen::StereoSamples samples = datagen::RenderScore(datagen::LoadScore("score.txt"));
+        return std::to_string(samples.left.size()) + " samples";
+    });
+    EXPECT_EQ(result, "8467200 samples");
+}
+
+// Softened 1200 times, a note's velocity fell below the smallest normal
+// double: the song's samples became NaN when scaled to its peak.
+TEST(DatagenScore, NoteSoftenedPastSilenceIsScaledToThePeak)
+{
+    ScratchDir dir;
+    dir.Write("score.txt", "tempo 1000\nbar 1\nvoice lead\nsection a\nlead | c4/4" + std::string(1200, '\'') +
+                               " |\nend\nsong a\nloop\n");
+    const datagen::Score score = datagen::LoadScore("score.txt");
+    const datagen::StereoSamples samples = datagen::RenderScore(score);
+    ASSERT_FALSE(samples.left.empty());
+    size_t notFinite = 0;
+    float peak = 0.0f;
+    for (const std::vector<float>* side : {&samples.left, &samples.right}) {
+        for (float sample : *side) {
+            if (!std::isfinite(sample)) ++notFinite;
+            peak = std::max(peak, std::abs(sample));
+        }
+    }
+    EXPECT_EQ(notFinite, 0u);
+    EXPECT_NEAR(peak, score.peak, 1e-6);
 }
 
 }  // namespace

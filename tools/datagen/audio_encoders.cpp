@@ -4,6 +4,7 @@
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "tools/datagen/synth.h"
@@ -19,10 +20,19 @@ void AppendPage(std::string& out, const ogg_page& page)
     out.append(reinterpret_cast<const char*>(page.body), size_t(page.body_len));
 }
 
+// LAME asserts on a NaN and kills the process; Vorbis encodes it as noise.
+void CheckFinite(const std::vector<float>& samples, const std::string& output)
+{
+    for (float sample : samples) {
+        if (!std::isfinite(sample)) throw SourceError(output + ": cannot encode: a sample is not a finite number");
+    }
+}
+
 }  // namespace
 
-std::string EncodeOggVorbis(const std::vector<float>& mono, int serial)
+std::string EncodeOggVorbis(const std::vector<float>& mono, int serial, const std::string& output)
 {
+    CheckFinite(mono, output);
     vorbis_info info;
     vorbis_info_init(&info);
     if (vorbis_encode_init_vbr(&info, 1, SampleRate, 0.5f) != 0) {
@@ -85,8 +95,10 @@ std::string EncodeOggVorbis(const std::vector<float>& mono, int serial)
     return out;
 }
 
-std::string EncodeMp3(const std::vector<float>& left, const std::vector<float>& right)
+std::string EncodeMp3(const std::vector<float>& left, const std::vector<float>& right, const std::string& output)
 {
+    CheckFinite(left, output);
+    CheckFinite(right, output);
     lame_global_flags* lame = lame_init();
     if (!lame) throw SourceError("lame: out of memory");
     lame_set_in_samplerate(lame, SampleRate);

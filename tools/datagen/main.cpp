@@ -59,7 +59,8 @@ void Run(const std::string& data, const std::string& out)
     for (const MusicFile& music : kMusic) {
         Score score = LoadScore(data + "/music/" + music.source);
         StereoSamples samples = RenderScore(score);
-        WriteWholeFile(out + "/" + music.output, EncodeMp3(samples.left, samples.right));
+        const std::string output = out + "/" + music.output;
+        WriteWholeFile(output, EncodeMp3(samples.left, samples.right, output));
         CheckPrinted(std::printf("  music %-13s %.2f s, %s\n", music.output, double(samples.left.size()) / SampleRate,
                                  score.loop ? "looping" : "once"));
     }

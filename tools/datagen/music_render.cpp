@@ -70,28 +70,7 @@ void RenderDrum(Drum drum, double velocity, size_t start, uint32_t seed, Track& 
     Noise noise(seed);
     OnePole low, high;
     double phase = 0.0;
-    double seconds = 0.0;
-    switch (drum) {
-    case Drum::Kick:
-        seconds = 0.32;
-        break;
-    case Drum::Snare:
-        seconds = 0.22;
-        break;
-    case Drum::HatClosed:
-        seconds = 0.06;
-        break;
-    case Drum::HatOpen:
-        seconds = 0.28;
-        break;
-    case Drum::Crash:
-        seconds = 1.6;
-        break;
-    case Drum::TomLow:
-    case Drum::TomHigh:
-        seconds = 0.3;
-        break;
-    }
+    const double seconds = DrumSeconds(drum);
     const size_t count = size_t(seconds * SampleRate);
     for (size_t i = 0; i < count; ++i) {
         const double t = double(i) / SampleRate;
@@ -199,52 +178,55 @@ StereoSamples RenderScore(const Score& score)
     if (!score.loop) totalSamples += size_t(3 * SampleRate);  // room for the last tails
     auto at = [&](double beats) { return size_t(std::lround(beats * secondsPerBeat * SampleRate)); };
 
-    std::vector<Track> tracks(score.voices.size());
-    for (Track& track : tracks) {
-        track.samples.assign(totalSamples, 0.0);
-        track.wrap = score.loop;
-    }
-    uint32_t seed = 12345;
-    for (const NoteEvent& note : score.notes) {
-        const VoiceSettings& v = score.voices[size_t(note.voice)];
-        Track& track = tracks[size_t(note.voice)];
-        if (v.kit) {
-            for (int key : note.keys) RenderDrum(Drum(key), note.velocity, at(note.start), seed++, track);
-            continue;
-        }
-        if (note.arpeggio) {
-            const double step = 4.0 / v.arpRate;
-            int index = 0;
-            for (double t = 0.0; t < note.length - 1e-9; t += step, ++index) {
-                double len = std::min(step, note.length - t);
-                int key = note.keys[size_t(index) % note.keys.size()];
-                RenderTone(v, KeyFrequency(key), note.velocity, at(note.start + t), len * v.gate * secondsPerBeat,
-                           track);
-            }
-        } else {
-            for (int key : note.keys) {
-                RenderTone(v, KeyFrequency(key), note.velocity / std::sqrt(double(note.keys.size())), at(note.start),
-                           note.length * v.gate * secondsPerBeat, track);
-            }
-        }
-    }
-
-    // Mix with equal-power panning; the echo bus is fed in the same pass.
+    // One voice at a time is rendered whole, then mixed in with equal-power
+    // panning and fed to the echo bus in the same pass: the memory a song
+    // takes does not grow with its voices. A drum's noise is seeded by its
+    // place among all the song's drum hits, whichever voice plays it.
     std::vector<double> left(totalSamples, 0.0), right(totalSamples, 0.0);
     std::vector<double> sendL(totalSamples, 0.0), sendR(totalSamples, 0.0);
-    for (size_t t = 0; t < tracks.size(); ++t) {
-        const VoiceSettings& v = score.voices[t];
+    Track track;
+    track.wrap = score.loop;
+    for (size_t voice = 0; voice < score.voices.size(); ++voice) {
+        const VoiceSettings& v = score.voices[voice];
+        track.samples.assign(totalSamples, 0.0);
+        uint32_t seed = 12345;
+        for (const NoteEvent& note : score.notes) {
+            if (size_t(note.voice) != voice) {
+                if (score.voices[size_t(note.voice)].kit) seed += uint32_t(note.keys.size());
+                continue;
+            }
+            if (v.kit) {
+                for (int key : note.keys) RenderDrum(Drum(key), note.velocity, at(note.start), seed++, track);
+                continue;
+            }
+            if (note.arpeggio) {
+                const double step = 4.0 / v.arpRate;
+                int index = 0;
+                for (double t = 0.0; t < note.length - 1e-9; t += step, ++index) {
+                    double len = std::min(step, note.length - t);
+                    int key = note.keys[size_t(index) % note.keys.size()];
+                    RenderTone(v, KeyFrequency(key), note.velocity, at(note.start + t), len * v.gate * secondsPerBeat,
+                               track);
+                }
+            } else {
+                for (int key : note.keys) {
+                    RenderTone(v, KeyFrequency(key), note.velocity / std::sqrt(double(note.keys.size())),
+                               at(note.start), note.length * v.gate * secondsPerBeat, track);
+                }
+            }
+        }
         const double angle = (std::clamp(v.pan, -1.0, 1.0) + 1.0) * Pi / 4.0;
         const double gl = std::cos(angle) * v.gain * std::sqrt(2.0);
         const double gr = std::sin(angle) * v.gain * std::sqrt(2.0);
         for (size_t i = 0; i < totalSamples; ++i) {
-            double s = tracks[t].samples[i];
+            double s = track.samples[i];
             left[i] += s * gl;
             right[i] += s * gr;
             sendL[i] += s * gl * v.echo;
             sendR[i] += s * gr * v.echo;
         }
     }
+    std::vector<double>().swap(track.samples);
     // Ping-pong echo. A loop runs it twice round so the echoes from the end
     // are already sounding at the start.
     const size_t delay = std::max<size_t>(1, at(score.echoTime));
@@ -264,6 +246,8 @@ StereoSamples RenderScore(const Score& score)
             }
         }
     }
+    std::vector<double>().swap(sendL);
+    std::vector<double>().swap(sendR);
 
     LimitPeaks(left, right, score.limit, score.loop);
     double peak = 0.0;

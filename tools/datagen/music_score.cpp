@@ -65,6 +65,22 @@ constexpr size_t kMostExpandedTokens = 100000;
 constexpr size_t kMostVoices = 16;
 constexpr size_t kMostKeys = 16;
 
+// Each accent multiplies a note's velocity by 1.3: past a few thousand the
+// samples overflow, and the encoder cannot take what comes out.
+constexpr int kMostAccents = 16;
+
+// Softening only brings a note towards silence, but a velocity under the
+// smallest normal double makes each of its samples many times slower to
+// compute, and a song of such notes cannot be scaled to its peak. -600 dB is
+// silence all the same.
+constexpr double kSoftestVelocity = 1e-30;
+
+// What rendering costs grows with the seconds of sound it synthesises, which
+// the song's length does not bound: short notes with long releases overlap.
+// The real songs synthesise about 520 and 450 s; two hours leaves room for a
+// song of the longest length as dense as the battle theme, twice over.
+constexpr double kMostSynthesisedSeconds = 24 * kLongestSongSeconds;
+
 // Checks the "[ ... ]xN" groups as written (nesting allowed) and that what
 // they expand to stays within kMostExpandedTokens; counted, not expanded.
 // Returns each group's count at the index of its closing token.
@@ -198,10 +214,15 @@ Step ReadStep(const VoiceSettings& voice, const Token& written, const std::strin
         return step;
     }
     std::string token = raw;
+    int accents = 0;
     while (!token.empty() && (token.back() == '!' || token.back() == '\'')) {
+        if (token.back() == '!' && ++accents > kMostAccents) {
+            throw SourceError(where + ": a note has more than " + std::to_string(kMostAccents) + " accents");
+        }
         step.velocity *= token.back() == '!' ? 1.3 : 0.55;
         token.pop_back();
     }
+    step.velocity = std::max(step.velocity, kSoftestVelocity);
     size_t slash = token.find('/');
     std::string pitchText = token.substr(0, slash);
     if (slash != std::string::npos) {
@@ -408,7 +429,56 @@ std::string SongRefusal(double seconds)
     return text;
 }
 
+// The seconds of sound the renderer synthesises for a note: each key of a
+// chord, each tone of an arpeggio and each oscillator of a detuned voice,
+// held and then released. The echo and the mix cost by the song's length.
+double SynthesisedSeconds(const VoiceSettings& voice, const NoteEvent& note, double secondsPerBeat)
+{
+    double seconds = 0.0;
+    if (voice.kit) {
+        for (int key : note.keys) seconds += DrumSeconds(Drum(key));
+        return seconds;
+    }
+    const double held = note.length * voice.gate * secondsPerBeat;
+    if (note.arpeggio) {
+        // A tone a step, the last one cut short: at most one more than fit.
+        const double tones = std::floor(note.length * voice.arpRate / 4.0) + 1.0;
+        seconds = held + tones * voice.release;
+    } else {
+        seconds = double(note.keys.size()) * (held + voice.release);
+    }
+    return voice.detune != 0.0 ? 2.0 * seconds : seconds;
+}
+
+std::string SynthesisRefusal(double seconds)
+{
+    char text[80];
+    std::snprintf(text, sizeof text, "song sounds %.0f s of notes, more than %.0f s", std::floor(seconds),
+                  kMostSynthesisedSeconds);
+    return text;
+}
+
 }  // namespace
+
+double DrumSeconds(Drum drum)
+{
+    switch (drum) {
+    case Drum::Kick:
+        return 0.32;
+    case Drum::Snare:
+        return 0.22;
+    case Drum::HatClosed:
+        return 0.06;
+    case Drum::HatOpen:
+        return 0.28;
+    case Drum::Crash:
+        return 1.6;
+    case Drum::TomLow:
+    case Drum::TomHigh:
+        return 0.3;
+    }
+    return 0.0;
+}
 
 Score LoadScore(const std::string& path)
 {
@@ -527,6 +597,12 @@ Score LoadScore(const std::string& path)
         for (const Part& part : parts[name]) PlayPart(score, part, position, path, &score.notes);
         position += std::max(0.0, sectionLengths[name]);
     }
+    // Weighed from the notes as laid out, before any is rendered.
+    double synthesised = 0.0;
+    for (const NoteEvent& note : score.notes) {
+        synthesised += SynthesisedSeconds(score.voices[size_t(note.voice)], note, 60.0 / score.tempo);
+    }
+    if (synthesised > kMostSynthesisedSeconds) Fail(path, songLine, SynthesisRefusal(synthesised));
     return score;
 }
 

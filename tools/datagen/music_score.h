@@ -11,6 +11,10 @@ namespace datagen {
 
 enum class Drum { Kick, Snare, HatClosed, HatOpen, Crash, TomLow, TomHigh };
 
+// How long a drum sounds, in seconds: the renderer plays it this long, and
+// the score counts it so when it weighs what a song costs to render.
+double DrumSeconds(Drum drum);
+
 struct VoiceSettings {
     std::string name;
     bool kit = false;         // a drum kit: notes name drums instead of pitches

@@ -156,8 +156,8 @@ void WriteSoundEffects(const std::vector<SoundEffect>& effects, const std::strin
     for (const SoundEffect& effect : effects) byId.push_back(&effect);
     std::sort(byId.begin(), byId.end(), [](auto* a, auto* b) { return a->id < b->id; });
     for (const SoundEffect* effect : byId) {
-        WriteWholeFile(outDir + "/sound/" + effect->fileName,
-                       EncodeOggVorbis(effect->samples, 0x51560000 + effect->id));
+        const std::string output = outDir + "/sound/" + effect->fileName;
+        WriteWholeFile(output, EncodeOggVorbis(effect->samples, 0x51560000 + effect->id, output));
         config += "S:" + std::to_string(effect->id) + ":" + effect->fileName + "\n";
     }
     WriteWholeFile(outDir + "/asndcnf.txt", config);

@@ -31,6 +31,8 @@
 namespace {
 
 constexpr int SoundBuffers = 3;
+// A refusal the mixer did not explain.
+constexpr const char* MixerGaveNoReason = "the mixer gave no reason";
 
 struct Sound {
     Mix_Chunk* chunk = nullptr;  // null when running silent or freed
@@ -611,13 +613,6 @@ int GetTextWidth(const char* text, int lengthInBytes)
     return kitcore::TextWidth(text, lengthInBytes);
 }
 
-// What the mixer said of the last failure, or that it said nothing.
-const char* MixerSays()
-{
-    const char* said = Mix_GetError();
-    return said != nullptr && *said != '\0' ? said : "the mixer gave no reason";
-}
-
 // An SDL stream over a file the kit opened, which closes it with itself.
 SDL_RWops* StreamOver(std::FILE* stream)
 {
@@ -647,7 +642,7 @@ int LoadSoundFile(const char* path, int buffers)
         SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
         snd.chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
         if (snd.chunk == nullptr) {
-            kitcore::NoteUnusable(path, MixerSays());
+            kitcore::NoteUnusable(path, kitcore::SdlSays(MixerGaveNoReason));
             return -1;
         }
     } else {
@@ -717,7 +712,7 @@ int PlayMusicFile(const char* file, int playType)
     // first frame, which the mixer's own guess at the format does not.
     if (rw != nullptr) s.music = Mix_LoadMUSType_RW(rw, MUS_MP3, 1);
     if (s.music == nullptr) {
-        kitcore::ReportRefusedMusic(file, MixerSays());
+        kitcore::ReportRefusedMusic(file, kitcore::SdlSays(MixerGaveNoReason).c_str());
         return -1;
     }
     return Mix_PlayMusic(s.music, playType == PlayLoop ? -1 : 0) == 0 ? 0 : -1;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 
+#include "platform/common/report.h"
 #include "platform/common/sound_file.h"
 
 namespace sdlkit {
@@ -14,13 +15,6 @@ namespace sdlkit {
 namespace {
 
 constexpr const char* NotOggVorbis = "it is not an Ogg Vorbis sound";
-
-// What SDL said of the last failure, or that it said nothing.
-std::string SdlSays()
-{
-    const char* said = SDL_GetError();
-    return said != nullptr && *said != '\0' ? said : "its decoder refused it without a reason";
-}
 
 std::string RateProblem(long rate)
 {
@@ -45,11 +39,11 @@ std::string WavProblem(const std::vector<unsigned char>& bytes)
 {
     SDL_ClearError();
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (rw == nullptr) return SdlSays();
+    if (rw == nullptr) return kitcore::SdlSays();
     SDL_AudioSpec spec;
     Uint8* samples = nullptr;
     Uint32 length = 0;
-    if (SDL_LoadWAV_RW(rw, 1, &spec, &samples, &length) == nullptr) return SdlSays();
+    if (SDL_LoadWAV_RW(rw, 1, &spec, &samples, &length) == nullptr) return kitcore::SdlSays();
     SDL_FreeWAV(samples);
     const std::string rate = RateProblem(spec.freq);
     if (!rate.empty()) return rate;
@@ -86,7 +80,7 @@ std::string OggProblem(const std::vector<unsigned char>& bytes)
     if (bytes.size() >= 36 && std::memcmp(bytes.data() + 28, "OpusHead", 8) == 0) return NotOggVorbis;
     SDL_ClearError();
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (rw == nullptr) return SdlSays();
+    if (rw == nullptr) return kitcore::SdlSays();
     OggVorbis_File file;
     const ov_callbacks calls = {ReadStream, SeekStream, nullptr, TellStream};
     if (ov_open_callbacks(rw, &file, nullptr, 0, calls) < 0) {

@@ -36,8 +36,7 @@ struct TestState {
     int flips = 0;
     kitcore::Image lastFrame;
     std::vector<testkit::Call> calls;
-    int soundCount = 0;
-    std::vector<bool> soundFreed;  // by handle - 1
+    std::vector<bool> soundFreed;  // by handle - 1, one for each sound loaded
 };
 
 TestState& S()
@@ -93,7 +92,8 @@ bool LooksLikeSound(const char* path)
 // A handle names a sound from its load until it is freed.
 bool SoundLoaded(int handle)
 {
-    return handle > 0 && handle <= S().soundCount && !S().soundFreed[handle - 1];
+    const auto& freed = S().soundFreed;
+    return handle > 0 && static_cast<size_t>(handle) <= freed.size() && !freed[handle - 1];
 }
 
 }  // namespace
@@ -324,7 +324,7 @@ int LoadSoundFile(const char* path, int buffers)
     if (Recording()) Record("LoadSoundFile", {buffers}, {}, testkit::SjisToUtf8(path));
     if (path == nullptr || !LooksLikeSound(path)) return -1;
     S().soundFreed.push_back(false);
-    return ++S().soundCount;
+    return static_cast<int>(S().soundFreed.size());
 }
 
 int PlaySoundHandle(int handle, int playType, int fromStart)

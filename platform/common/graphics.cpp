@@ -11,6 +11,7 @@
 
 #include "platform/common/data_file.h"
 #include "platform/common/picture_header.h"
+#include "platform/common/report.h"
 #include "platform/kit.h"
 
 namespace kitcore {
@@ -72,13 +73,6 @@ std::string HeaderProblem(const PictureHeader& h)
     return {};
 }
 
-// What SDL said of the last failure, or that it said nothing.
-std::string DecoderSays()
-{
-    const char* said = SDL_GetError();
-    return said != nullptr && *said != '\0' ? said : "its decoder refused it without a reason";
-}
-
 // Decodes the bytes that were sized, with the decoder of the format their
 // header gave.
 SDL_Surface* DecodeBytes(const std::vector<unsigned char>& bytes, PictureFormat format)
@@ -113,13 +107,13 @@ bool Decode(const char* file, Image& out)
     SDL_ClearError();  // so that a refusal is told in the decoder's words, not older ones
     SDL_Surface* raw = DecodeBytes(bytes, header.format);
     if (raw == nullptr) {
-        NoteUnusable(file, DecoderSays());
+        NoteUnusable(file, SdlSays());
         return false;
     }
     SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(raw);
     if (s == nullptr) {
-        NoteUnusable(file, DecoderSays());
+        NoteUnusable(file, SdlSays());
         return false;
     }
     const GraphicsState& g = G();

@@ -1,5 +1,7 @@
 #include "platform/common/report.h"
 
+#include <SDL.h>
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -42,6 +44,12 @@ void Report(const char* format, ...)
 void ReportFile(const char* file, const char* problem, const char* consequence)
 {
     Report("%s in %s %s; %s", Shown(file).c_str(), Folder().c_str(), problem, consequence);
+}
+
+std::string SdlSays(const char* otherwise)
+{
+    const char* said = SDL_GetError();
+    return said != nullptr && *said != '\0' ? said : otherwise;
 }
 
 void ReportUnusable(const char* file, const char* consequence)

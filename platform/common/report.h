@@ -2,6 +2,8 @@
 // that the game and the headless runner say which of them speaks.
 #pragma once
 
+#include <string>
+
 namespace kitcore {
 
 void Report(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -9,6 +11,11 @@ void Report(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // "<file> in <folder> <problem>; <consequence>". The file is named the
 // game's way and shown the local way, in UTF-8.
 void ReportFile(const char* file, const char* problem, const char* consequence);
+
+// What SDL said of its last failure (its image and mixer libraries say it
+// there too), or `otherwise` when it said nothing: a refusal is named in
+// the decoder's own words.
+std::string SdlSays(const char* otherwise = "its decoder refused it without a reason");
 
 // A file the game could not use, from what its last load found:
 // "<file> was not found in <folder>; <consequence>" when it is not there,

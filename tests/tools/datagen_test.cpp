@@ -767,9 +767,14 @@ INSTANTIATE_TEST_SUITE_P(Sources, DatagenSource, ::testing::ValuesIn(kSourceCase
 // of their own, quick to generate, in which the screen setting is padded to
 // be the largest file: a file-size limit can then let every other file
 // through and stop at it.
+//
+// The time limits only tell a runaway from a finished run, on any machine and
+// under any load: the longest run, sixteen long voices, takes under 3 s of
+// CPU in the sanitizer build. A case that grows is caught by the memory
+// limit, not by the time it takes.
 
-constexpr rlim_t kCpuSeconds = 3;
-constexpr unsigned kClockSeconds = 30;
+constexpr rlim_t kCpuSeconds = 60;
+constexpr unsigned kClockSeconds = 300;
 constexpr rlim_t kMemoryMegabytes = 1024;
 
 // The sanitizers reserve far more address space than they use, so under them

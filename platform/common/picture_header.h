@@ -19,6 +19,14 @@ constexpr long LargestPictureFile = 64L << 20;
 // takes any number of them: a few bytes a scan, a small file could keep it
 // busy for minutes. Real pictures have a dozen at most.
 constexpr long MostJpegScans = 500;
+// What libpng keeps of a PNG's text and other ancillary chunks before its
+// image data: by its own defaults, 1000 chunks of 8 MB text each, which a
+// file of a few KB a chunk can ask for. The game lets a picture hold 16 text
+// chunks of at most 2 MiB each (compressed or not, and so for any other
+// chunk and a colour profile): at most 32 MiB kept, where real pictures
+// carry a few texts, their XMP and colour profiles of hundreds of KB.
+constexpr long MostPngTextChunks = 16;
+constexpr long LargestPngChunk = 2L << 20;
 
 enum class PictureFormat { Png, Bmp, Jpeg };
 
@@ -28,8 +36,9 @@ struct PictureHeader {
         NotPicture,  // not PNG, BMP or JPEG
         CutShort,    // it ends inside the header that gives its size
         TooLarge,
-        TooManyScans,  // a JPEG with more than MostJpegScans
-        Refused,       // its decoder refuses the header: `refusal` says why
+        TooManyScans,    // a JPEG with more than MostJpegScans
+        PastChunkBound,  // a PNG past MostPngTextChunks or LargestPngChunk: `refusal` has libpng's words
+        Refused,         // its decoder refuses the header: `refusal` says why
     } verdict = NotPicture;
     PictureFormat format = PictureFormat::Png;
     long width = 0;  // as the decoder will take it

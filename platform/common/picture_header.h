@@ -19,12 +19,13 @@ constexpr long LargestPictureFile = 64L << 20;
 // takes any number of them: a few bytes a scan, a small file could keep it
 // busy for minutes. Real pictures have a dozen at most.
 constexpr long MostJpegScans = 500;
-// What libpng keeps of a PNG's text and other ancillary chunks before its
-// image data: by its own defaults, 1000 chunks of 8 MB text each, which a
-// file of a few KB a chunk can ask for. The game lets a picture hold 16 text
-// chunks of at most 2 MiB each (compressed or not, and so for any other
-// chunk and a colour profile): at most 32 MiB kept, where real pictures
-// carry a few texts, their XMP and colour profiles of hundreds of KB.
+// What libpng keeps of a PNG's ancillary chunks before its image data: by
+// its own defaults 1000 text chunks of 8 MB each, which a file can ask for
+// with 8 KB of deflate a chunk. The game lets a picture hold 16 text chunks
+// (tEXt, zTXt, iTXt, and suggested palettes, which count with them) and 2 MiB
+// a chunk, a text once inflated or a colour profile: some 36 MiB kept at
+// most, where real pictures carry a few texts and XMP or a colour profile of
+// hundreds of KB.
 constexpr long MostPngTextChunks = 16;
 constexpr long LargestPngChunk = 2L << 20;
 

@@ -33,7 +33,7 @@ bool TextInflatesPastBound(const unsigned char* data, size_t length, bool intern
     if (!pastZero()) return false;
     at += international ? 2 : 1;
     if (international && !(pastZero() && pastZero())) return false;
-    // libpng keeps the bytes before the text and a terminating zero within
+    // libpng keeps the bytes before the text and a closing zero within
     // the bound.
     if (at + 1 > static_cast<size_t>(LargestPngChunk) || at > length) return false;
     const size_t room = static_cast<size_t>(LargestPngChunk) - at - 1;

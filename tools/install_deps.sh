@@ -3,7 +3,8 @@
 #   building and playing (./play, with `play`):
 #                        cmake, g++, make, pkg-config; SDL2 with its image, mixer
 #                        and ttf parts; fontconfig and the IPA Mincho font; libpng
-#                        and libjpeg (the picture check sizes a file with them);
+#                        and libjpeg (the picture check sizes a file with them,
+#                        and measures a PNG's text with zlib);
 #                        Vorbis and LAME for the data generator to encode sounds
 #                        and music (Vorbis also for the game to measure an Ogg
 #                        Vorbis sound before its mixer decodes it);
@@ -25,7 +26,7 @@ set -euo pipefail
 play=(
   cmake g++ make pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
-  libfontconfig-dev fonts-ipafont-mincho libpng-dev libjpeg62-turbo-dev
+  libfontconfig-dev fonts-ipafont-mincho libpng-dev zlib1g-dev libjpeg62-turbo-dev
   libvorbis-dev libmp3lame-dev
 )
 rest=(

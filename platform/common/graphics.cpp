@@ -65,6 +65,10 @@ std::string HeaderProblem(const PictureHeader& h)
     case PictureHeader::TooManyScans:
         return "it has more than " + std::to_string(MostJpegScans) +
                " scans, which would keep its decoder busy too long";
+    case PictureHeader::PastChunkBound:
+        return "it holds more than the game keeps of a PNG, " + std::to_string(MostPngTextChunks) +
+               " text chunks and " + std::to_string(LargestPngChunk >> 20) + " MiB a chunk: libpng says \"" +
+               h.refusal + "\"";
     case PictureHeader::Refused:
         return h.refusal.empty() ? "its decoder refused its header without a reason" : h.refusal;
     case PictureHeader::Usable:

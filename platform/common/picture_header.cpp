@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/common/png_chunk_bound.h"
+
 namespace kitcore {
 
 namespace {
@@ -34,13 +36,24 @@ struct Sizing {
     bool ranOut = false;  // the bytes ended before the library was done
     unsigned long width = 0;
     unsigned long height = 0;
+    bool pastBound = false;           // a PNG past the game's bound on its chunks
     char said[JMSG_LENGTH_MAX] = "";  // the library's words when it refused
 };
+
+// The library's words, kept to one line of plain characters: libpng quotes
+// some names from the file as they are.
+void KeepWords(Sizing* sizing, const char* words)
+{
+    std::snprintf(sizing->said, sizeof sizing->said, "%s", words);
+    for (char* c = sizing->said; *c != '\0'; ++c)
+        if (static_cast<unsigned char>(*c) < 0x20 || static_cast<unsigned char>(*c) >= 0x7F) *c = '?';
+}
 
 struct PngInput {
     const unsigned char* at;
     size_t left;
     Sizing* sizing;
+    const unsigned char* chunk = nullptr;  // where the chunk being read starts
 };
 
 void ReadPngBytes(png_structp png, png_bytep out, size_t count)
@@ -50,6 +63,7 @@ void ReadPngBytes(png_structp png, png_bytep out, size_t count)
         in->sizing->ranOut = true;
         png_error(png, "the file ends");
     }
+    if ((png_get_io_state(png) & PNG_IO_MASK_LOC) == PNG_IO_CHUNK_HDR) in->chunk = in->at;
     std::memcpy(out, in->at, count);
     in->at += count;
     in->left -= count;
@@ -58,15 +72,27 @@ void ReadPngBytes(png_structp png, png_bytep out, size_t count)
 void PngFailed(png_structp png, png_const_charp message)
 {
     auto* sizing = static_cast<Sizing*>(png_get_error_ptr(png));
-    std::snprintf(sizing->said, sizeof sizing->said, "%s", message);
+    if (!sizing->pastBound) KeepWords(sizing, message);
     png_longjmp(png, 1);
 }
 
-// Warnings are the decoder's business; the loader says nothing of them.
-void PngWarned(png_structp, png_const_charp) {}
+// Other warnings are the decoder's business; the loader says nothing of
+// them. The first past the bound is the reason, wherever the pass ends.
+void PngWarned(png_structp png, png_const_charp message)
+{
+    auto* in = static_cast<PngInput*>(png_get_io_ptr(png));
+    if (in == nullptr || in->sizing->pastBound) return;
+    const size_t left = in->chunk == nullptr ? 0 : static_cast<size_t>(in->at - in->chunk) + in->left;
+    if (!IsPastPngChunkBound(png, message, in->chunk, left)) return;
+    KeepWords(in->sizing, message);
+    in->sizing->pastBound = true;
+    // The picture is refused: the text chunks left are dropped unread.
+    png_set_chunk_cache_max(png, 1);
+}
 
 // libpng reads the chunks up to the image data, as the loader's call does,
-// and gives the size from IHDR, wherever it came.
+// within the game's bound on what it keeps of them, and gives the size from
+// IHDR, wherever it came.
 void SizePng(const unsigned char* bytes, size_t size, Sizing* sizing)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, sizing, PngFailed, PngWarned);
@@ -79,6 +105,7 @@ void SizePng(const unsigned char* bytes, size_t size, Sizing* sizing)
     PngInput in{bytes, size, sizing};
     if (setjmp(png_jmpbuf(png)) == 0) {
         png_set_read_fn(png, &in, ReadPngBytes);
+        BoundPngChunks(png);
         png_read_info(png, info);
         png_uint_32 width = 0, height = 0;
         int depth = 0, colors = 0, interlace = 0;
@@ -155,6 +182,11 @@ PictureHeader Sized(PictureFormat format, const Sizing& sizing)
 {
     PictureHeader h;
     h.format = format;
+    if (sizing.pastBound) {
+        h.verdict = PictureHeader::PastChunkBound;
+        h.refusal = sizing.said;
+        return h;
+    }
     if (!sizing.sized) {
         h.verdict = sizing.ranOut ? PictureHeader::CutShort : PictureHeader::Refused;
         h.refusal = sizing.said;

@@ -303,6 +303,104 @@ std::string Png(uint32_t width, uint32_t height, const std::string& before = "")
     png.insert(8, before);
     return png + PngChunk("IDAT", std::string("\x78\x01", 2) + std::string(62, '\0')) + PngChunk("IEND", "");
 }
+// A zlib stream of `data`, by hand: one block of deflate's fixed codes, each
+// run of a byte after the first taken as copies of 258 bytes at distance 1,
+// so that a run of megabytes takes a few KB.
+std::string Deflated(const std::string& data)
+{
+    std::string out("\x78\x01", 2);
+    uint32_t held = 0;
+    int count = 0;
+    const auto put = [&](uint32_t value, int bits) {
+        for (int i = 0; i < bits; ++i) {
+            held |= ((value >> i) & 1u) << count;
+            if (++count == 8) {
+                out += static_cast<char>(held);
+                held = 0;
+                count = 0;
+            }
+        }
+    };
+    // Codes go in from their first bit, values from their lowest.
+    const auto code = [&](uint32_t value, int bits) {
+        for (int i = bits - 1; i >= 0; --i) put(value >> i, 1);
+    };
+    const auto symbol = [&](unsigned s) {
+        if (s < 144)
+            code(0x30 + s, 8);
+        else if (s < 256)
+            code(0x190 + s - 144, 9);
+        else if (s < 280)
+            code(s - 256, 7);
+        else
+            code(0xC0 + s - 280, 8);
+    };
+    put(1, 1);  // the last block
+    put(1, 2);  // of fixed codes
+    for (size_t i = 0; i < data.size();) {
+        symbol(static_cast<unsigned char>(data[i]));
+        size_t run = 0;
+        while (i + 1 + run < data.size() && data[i + 1 + run] == data[i]) ++run;
+        ++i;
+        for (; run >= 258; run -= 258, i += 258) {
+            symbol(285);  // 258 bytes
+            code(0, 5);   // 1 back
+        }
+    }
+    symbol(256);
+    if (count > 0) out += static_cast<char>(held);
+    uint32_t a = 1, b = 0;
+    for (const char c : data) {
+        a = (a + static_cast<unsigned char>(c)) % 65521;
+        b = (b + a) % 65521;
+    }
+    return out + Be(b << 16 | a, 4);
+}
+// A whole picture, 2x2 and clear, that its decoder takes, with any chunks
+// given before its image data.
+std::string WholePng(const std::string& before = "")
+{
+    return PngHeader(2, 2) + before + PngChunk("IDAT", Deflated(std::string(2 * 9, '\0'))) + PngChunk("IEND", "");
+}
+// The most libpng may keep of a PNG chunk, or of its text once inflated,
+// for the game (LargestPngChunk); a text keeps its keyword and what comes
+// with it, and a closing zero, within it.
+constexpr size_t ChunkBound = 2 << 20;
+const std::string Keyword("Comment\0", 8);
+// A text chunk of `size` bytes of text: plain (8 bytes before the text),
+// compressed (9), and international, compressed, with a language and a
+// translated keyword (23).
+std::string PlainText(size_t size)
+{
+    return PngChunk("tEXt", Keyword + std::string(size, 'a'));
+}
+std::string ZText(size_t size)
+{
+    return PngChunk("zTXt", Keyword + '\0' + Deflated(std::string(size, 'a')));
+}
+std::string IText(size_t size)
+{
+    return PngChunk("iTXt", Keyword + std::string("\x01\0ja\0Kommentar\0", 15) + Deflated(std::string(size, 'a')));
+}
+// A text chunk of each kind in turn, `count` in all, a few bytes each.
+std::string TextChunks(int count)
+{
+    std::string chunks;
+    for (int i = 0; i < count; ++i) chunks += i % 3 == 0 ? PlainText(10) : i % 3 == 1 ? ZText(10) : IText(10);
+    return chunks;
+}
+// A stream without its last `bytes`.
+std::string CutShort(const std::string& stream, size_t bytes)
+{
+    return stream.substr(0, stream.size() - bytes);
+}
+// The start of a colour profile that claims `size` bytes, in an iCCP chunk
+// under `name`: libpng reads that much of it before it allocates the rest.
+std::string ProfileStart(const std::string& name, uint32_t size)
+{
+    return PngChunk("iCCP", name + std::string(2, '\0') + Deflated(Be(size, 4) + std::string(128, '\0')));
+}
+
 // A 24-bit BMP header with 32-bit sides (a negative height: rows top down).
 std::string Bmp(int32_t width, int32_t height)
 {
@@ -375,6 +473,8 @@ TEST_F(PlatformDrawTest, PicturesThatCannotBeUsedAreNamedWithTheirReason)
         "\x00\x00\x02\x02\x44\x01\x00\x3B",
         35);
     const std::string tooLarge = " pixels, more than the 2048 a side the game can use";
+    const std::string pastBound =
+        "it holds more than the game keeps of a PNG, 16 text chunks and 2 MiB a chunk: libpng says ";
     const struct {
         const char* file;
         std::string bytes;  // written unless it is made above
@@ -404,6 +504,24 @@ TEST_F(PlatformDrawTest, PicturesThatCannotBeUsedAreNamedWithTheirReason)
         // second; ten times as many bytes, for ten times as long.
         {"scans.jpg", ScannedJpeg(501),
          cannotRead("scans.jpg", "it has more than 500 scans, which would keep its decoder busy too long")},
+        // What libpng keeps of text before the image data, past the bound:
+        // too many chunks, a chunk too long, a text that inflates past it
+        // (a stream cut short after that point too), a colour profile that
+        // claims more. Small files, each of which its decoder would take.
+        {"many_texts.png", WholePng(TextChunks(17)),
+         cannotRead("many_texts.png", pastBound + "\"zTXt: no space in chunk cache\"")},
+        {"long_text.png", WholePng(PlainText(ChunkBound - 7)),
+         cannotRead("long_text.png", pastBound + "\"tEXt: chunk data is too large\"")},
+        {"inflated_text.png", WholePng(ZText(10) + ZText(ChunkBound - 9) + ZText(ChunkBound - 9)),
+         cannotRead("inflated_text.png", pastBound + "\"zTXt: truncated\"")},
+        {"inflated_itext.png", WholePng(IText(ChunkBound - 23)),
+         cannotRead("inflated_itext.png", pastBound + "\"iTXt: truncated\"")},
+        {"cut_inflated_text.png",
+         WholePng(PngChunk("zTXt", Keyword + '\0' + CutShort(Deflated(std::string(ChunkBound + 4096, 'a')), 8))),
+         cannotRead("cut_inflated_text.png", pastBound + "\"zTXt: truncated\"")},
+        // The profile's name as it is in the file, but on the one line.
+        {"profile.png", WholePng(ProfileStart("sc\nan", ChunkBound + 1)),
+         cannotRead("profile.png", pastBound + "\"iCCP: profile 'sc?an': 200001h: exceeds application limits\"")},
         {"cut.png", PngHeader(4, 4).substr(0, 20), cannotRead("cut.png", "it ends inside its header")},
         {"text.png", "not an image at all", cannotRead("text.png", "it is not a PNG, BMP or JPEG picture")},
         {"gif.png", gif, cannotRead("gif.png", "it is not a PNG, BMP or JPEG picture")},
@@ -427,6 +545,49 @@ TEST_F(PlatformDrawTest, PicturesThatCannotBeUsedAreNamedWithTheirReason)
     }
     fs::permissions(dir.Path() / "locked.png", fs::perms::owner_all);  // so that it can be removed
     if (!skipped.empty()) GTEST_SKIP() << "not loaded, for want of a user that permissions bind:\n" << skipped;
+}
+
+// Text and profiles up to the bound load, the largest of them too; so do
+// chunks that libpng warns of and drops, which its decoder drops as well.
+TEST_F(PlatformDrawTest, PngsWithinTheChunkBoundOrWithFaultsTheDecoderDropsLoad)
+{
+    const std::string gamma = PngChunk("gAMA", Be(45455, 4));
+    const struct {
+        const char* file;
+        std::string bytes;
+    } cases[] = {
+        {"texts.png", WholePng(TextChunks(16))},
+        {"long_text.png", WholePng(PlainText(ChunkBound - 8))},
+        {"inflated_texts.png", WholePng(TextChunks(15) + ZText(ChunkBound - 10))},
+        {"inflated_itext.png", WholePng(IText(ChunkBound - 24))},
+        // As much text as the bound lets through.
+        {"most_text.png", WholePng([] {
+             std::string chunks;
+             for (int i = 0; i < 16; ++i) chunks += ZText(ChunkBound - 10);
+             return chunks;
+         }())},
+        // A text whose stream stops short, and one that is not deflate;
+        // libpng says "truncated" of the first, as of a text past the bound.
+        {"cut_text.png",
+         WholePng(PngChunk("zTXt", Keyword + '\0' + CutShort(Deflated(std::string(ChunkBound - 10, 'a')), 8)))},
+        {"bad_text.png", WholePng(PngChunk("zTXt", Keyword + '\0' + std::string("\x78\x01\xFF\xFF", 4)))},
+        // A profile as large as the bound lets through, and one too small,
+        // both no profile for libpng past their start.
+        {"profile.png", WholePng(ProfileStart("sc\nan", ChunkBound))},
+        {"small_profile.png", WholePng(ProfileStart("small", 200))},
+        {"gamma_twice.png", WholePng(gamma + gamma)},
+        {"gamma_not_srgb.png", WholePng(PngChunk("sRGB", std::string(1, '\0')) + PngChunk("gAMA", Be(10000, 4)))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        dir.Write(c.file, c.bytes);
+        const int img = LoadGraphFile(c.file);
+        EXPECT_GT(img, 0);
+        int width = 0, height = 0;
+        EXPECT_TRUE(testkit::ImageSize(img, width, height));
+        EXPECT_EQ(width, 2);
+        EXPECT_EQ(height, 2);
+    }
 }
 
 // What the decoder says of a picture it refuses, and a sheet too small for

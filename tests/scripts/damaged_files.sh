@@ -2,7 +2,7 @@
 # Damaged data files, one at a time, in a game folder made from the data as
 # generated: truncated, garbage and empty files, a FIFO or a folder in a
 # file's place, a folder the player cannot open, a picture whose header
-# claims a huge size, music cut short. Every run must end in time, with exit
+# claims a huge size, a picture of many large texts, music cut short. Every run must end in time, with exit
 # 0 (-1 when the particle image is the damaged one), and the runner must name
 # the damaged file in one line with the true reason; a damaged configuration
 # file is never named, as the game has always done.
@@ -66,6 +66,17 @@ make_huge_png() {
   { printf '\211PNG\r\n\032\n'; png_chunk IHDR "$work/ihdr"; png_chunk IDAT "$work/idat"; png_chunk IEND "$work/iend"; } >"$1"
 }
 make_huge_png "$work/huge.png" || { echo "damaged_files: cannot make the huge picture" >&2; exit 1; }
+# The particle picture with 40 zTXt chunks before its image data, each 7.99 MB
+# of text deflated to 8 KB: 312 KB that its decoder would take as 320 MB of
+# text. The text's Adler-32 in closed form: every byte is an "a" (97).
+make_text_png() {
+  local n=7990000
+  { printf 'Comment\000\000\170\332'; head -c $n /dev/zero | tr '\000' a | gzip -9 -c | tail -c +11 | head -c -8
+    be32 $(((n + 97 * n * (n + 1) / 2) % 65521 << 16 | (1 + 97 * n) % 65521)); } >"$work/ztxt" || return 1
+  png_chunk zTXt "$work/ztxt" >"$work/ztxt_chunk" || return 1
+  { head -c 33 "$data_dir/bmpaa.png"; for _ in $(seq 40); do cat "$work/ztxt_chunk"; done; tail -c +34 "$data_dir/bmpaa.png"; } >"$1"
+}
+make_text_png "$work/texts.png" || { echo "damaged_files: cannot make the picture of texts" >&2; exit 1; }
 
 sound_id=$(sed -n 's/^S:\([0-9]*\):.*$/\1/p' "$data_dir/asndcnf.txt" | head -n 1)
 sound=$(sed -n 's/^S:[0-9]*:\(.*\)$/\1/p' "$data_dir/asndcnf.txt" | head -n 1)
@@ -87,6 +98,7 @@ reason() {
     folder) echo "Is a directory" ;;
     locked | closed_folder) echo "Permission denied" ;;
     huge) echo "it claims 20000x20000 pixels, more than the 2048 a side the game can use" ;;
+    texts) echo "it holds more than the game keeps of a PNG, 16 text chunks and 2 MiB a chunk: libpng says \"zTXt: truncated\"" ;;
     empty)
       case $1 in
         *.bmp | *.png) echo "it is not a PNG, BMP or JPEG picture" ;;
@@ -131,7 +143,7 @@ files=(tilebmp.bmp tileteki.bmp bmpaa.png "sound/$sound" mus_d.mp3 musu_hap.mp3 
 for f in "${files[@]}"; do
   kinds=(truncated garbage empty fifo folder locked)
   case $f in
-    *.bmp | *.png) kinds+=(huge) ;;
+    *.bmp | *.png) kinds+=(huge texts) ;;
     sound/*) kinds+=(closed_folder) ;;
     *.mp3) kinds+=(cut) ;;
   esac
@@ -162,6 +174,7 @@ for f in "${files[@]}"; do
         fi
         as_user=("${as_bound_user[@]}") ;;
       huge) cp "$work/huge.png" "$target" ;;
+      texts) cp "$work/texts.png" "$target" ;;
       cut) head -c $((size - 2)) "$data_dir/$f" >"$target" ;;  # inside its last frame
     esac
     # The old kinds also play at random, as they always have.

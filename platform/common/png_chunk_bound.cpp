@@ -71,9 +71,14 @@ bool IsPastPngChunkBound(png_structp png, const char* said, const unsigned char*
     if (png_get_chunk_cache_max(png) == 1) return true;
     if (chunk == nullptr || left < 8) return false;
     const std::string_view words(said);
-    // Image data streams through, with a bound of libpng's own from the
-    // picture's size; every other chunk is read whole.
-    if (words.ends_with(": chunk data is too large")) return !IsType(chunk, "IDAT");
+    // Only the chunks libpng keeps are read whole: image data streams
+    // through, with a bound of libpng's own from the picture's size, and a
+    // chunk it does not know (a private one, say) is skipped unread.
+    if (words.ends_with(": chunk data is too large")) {
+        for (const char* kept : {"tEXt", "zTXt", "iTXt", "iCCP", "sPLT", "eXIf", "pCAL", "sCAL"})
+            if (IsType(chunk, kept)) return true;
+        return false;
+    }
     if (IsType(chunk, "iCCP")) return words.ends_with(": exceeds application limits");
     const bool international = IsType(chunk, "iTXt");
     if (!(international || IsType(chunk, "zTXt")) || !words.ends_with(": truncated")) return false;

@@ -575,6 +575,9 @@ TEST_F(PlatformDrawTest, PngsWithinTheChunkBoundOrWithFaultsTheDecoderDropsLoad)
         // both no profile for libpng past their start.
         {"profile.png", WholePng(ProfileStart("sc\nan", ChunkBound))},
         {"small_profile.png", WholePng(ProfileStart("small", 200))},
+        // A private chunk past the bound: libpng warns of its length, yet
+        // skips it unread.
+        {"private_chunk.png", WholePng(PngChunk("prVt", std::string(ChunkBound + 1, 'p')))},
         {"gamma_twice.png", WholePng(gamma + gamma)},
         {"gamma_not_srgb.png", WholePng(PngChunk("sRGB", std::string(1, '\0')) + PngChunk("gAMA", Be(10000, 4)))},
     };

@@ -2,10 +2,11 @@
 # Damaged data files, one at a time, in a game folder made from the data as
 # generated: truncated, garbage and empty files, a FIFO or a folder in a
 # file's place, a folder the player cannot open, a picture whose header
-# claims a huge size, a picture of many large texts, music cut short. Every run must end in time, with exit
-# 0 (-1 when the particle image is the damaged one), and the runner must name
-# the damaged file in one line with the true reason; a damaged configuration
-# file is never named, as the game has always done.
+# claims a huge size, a picture of many large texts, music cut short. Every
+# run must end in time, with exit 0 (-1 when the particle image is the
+# damaged one), and the runner must name the damaged file in one line with
+# the true reason; a damaged configuration file is never named, as the game
+# has always done.
 # usage: damaged_files.sh GAME_DIR DATA_DIR
 #   GAME_DIR holds the runner, DATA_DIR the data files as generated.
 set -uo pipefail

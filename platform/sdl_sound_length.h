@@ -16,14 +16,28 @@ constexpr int LongestSoundSeconds = 30;
 // Past this, each second of a sound costs its decoder more work for nothing:
 // the mixer brings it down to the device's rate.
 constexpr long HighestSoundRate = 192000;
+// The mixer converts at most 8 channels to the device's (it refuses more,
+// Ogg Vorbis and WAV alike, once it has decoded the file whole).
+constexpr int MostSoundChannels = 8;
+// An Ogg Vorbis sound is decoded to be measured: the work goes by the
+// samples of all its channels together, bounded at 30 s of 192 kHz stereo.
+constexpr long long MostSoundSamples = 2LL * LongestSoundSeconds * HighestSoundRate;
+// A sound effect is one Ogg stream, or a few chained. libvorbis takes time
+// that grows with the square of the streams begun side by side.
+constexpr int MostOggStreams = 64;
+// Codebook entries and their vectors' values, all setup headers together:
+// libvorbis's encoder writes at most 19,413 entries and 85,928 values (6
+// channels at 44.1 kHz, quality 0.9); the decoder holds some 15 bytes an
+// entry and 4 to 12 a value, a few megabytes at these bounds.
+constexpr unsigned long long MostCodebookEntries = 1ULL << 19;
+constexpr unsigned long long MostCodebookValues = 1ULL << 20;
 // Three times 30 s of CD-quality stereo. A WAV is decoded whole to be
 // measured, to at most four times its size (ADPCM).
 constexpr long long LargestSoundFile = 16LL << 20;
 
-// "" when a whole file's bytes are an Ogg Vorbis or WAV sound that lasts at
-// most LongestSoundSeconds, sampled at most at HighestSoundRate; else why
-// not. Each format is measured by the decoder the mixer will use on the same
-// bytes.
+// "" when a whole file's bytes are an Ogg Vorbis or WAV sound within the
+// bounds above; else why not. Each format is measured by the decoder the
+// mixer will use on the same bytes, after what its headers declare.
 std::string SoundProblem(const std::vector<unsigned char>& bytes);
 
 }  // namespace sdlkit

@@ -2,7 +2,8 @@
 // before the mixer sees it: the mixer keeps every sound decoded whole at the
 // device's format, so a few kilobytes of Ogg Vorbis silence would take
 // gigabytes, and a WAV at a rate of a few hertz grows by the ratio to the
-// device's rate.
+// device's rate. Before that, what the headers declare: channels the mixer
+// cannot play, and codebooks that libvorbis would allocate gigabytes for.
 #pragma once
 
 #include <string>

@@ -228,13 +228,13 @@ inline std::string SetupHeader(const std::vector<Codebook>& books, bool decodabl
 inline std::string HandMadeOggVorbis(const std::string& setup, int packets, int serial = 7)
 {
     BitWriter ident;
-    ident.Put(0, 32);     // version
-    ident.Put(1, 8);      // channels
-    ident.Put(8000, 32);  // rate
-    ident.Put(0, 96);     // bitrates
+    ident.Put(0, 32);                                      // version
+    ident.Put(1, 8);                                       // channels
+    ident.Put(8000, 32);                                   // rate
+    ident.Put(0, 32), ident.Put(0, 32), ident.Put(0, 32);  // bitrates
     ident.Put(8, 4), ident.Put(11, 4), ident.Put(1, 1);
     BitWriter comment;
-    comment.Put(0, 64), comment.Put(1, 1);  // no vendor, no comments
+    comment.Put(0, 32), comment.Put(0, 32), comment.Put(1, 1);  // no vendor, no comments
     const std::vector<std::string> headers = {std::string("\x01vorbis", 7) + ident.Bytes(),
                                               std::string("\x03vorbis", 7) + comment.Bytes(), setup};
     ogg_stream_state stream;

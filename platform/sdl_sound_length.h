@@ -28,9 +28,10 @@ constexpr long long MostSoundSamples = 2LL * LongestSoundSeconds * HighestSoundR
 constexpr int MostOggStreams = 64;
 // Codebook entries and their vectors' values, all setup headers together:
 // libvorbis's encoder writes at most 19,413 entries and 85,928 values (6
-// channels at 44.1 kHz, quality 0.9); the decoder holds some 15 bytes an
-// entry and 4 to 12 a value, a few megabytes at these bounds.
-constexpr unsigned long long MostCodebookEntries = 1ULL << 19;
+// channels at 44.1 kHz, quality 0.9). At these bounds libvorbis holds some
+// 4 MB for each and takes some 20 ms to ready the entries, which a load
+// does twice (the measure, then the mixer).
+constexpr unsigned long long MostCodebookEntries = 1ULL << 18;
 constexpr unsigned long long MostCodebookValues = 1ULL << 20;
 // Three times 30 s of CD-quality stereo. A WAV is decoded whole to be
 // measured, to at most four times its size (ADPCM).

@@ -381,10 +381,10 @@ TEST_F(SdlBackendTest, SoundsThatCannotLoadAreNamedWithTheirReason)
     // libvorbis allocates for every entry of an ordered codebook, a few bits
     // for millions of entries, as it reads the header, and for every value
     // of every entry's vector as it starts to decode.
-    dir.Write("sound/entries.ogg", HandMadeOggVorbis(SetupHeader(ManyEntries(18, 2), true), 50));
+    dir.Write("sound/entries.ogg", HandMadeOggVorbis(SetupHeader(ManyEntries(17, 2), true), 50));
     dir.Write("sound/values.ogg", HandMadeOggVorbis(SetupHeader(ManyValues(1), true), 50));
     // vorbisfile reads every link's headers at open and keeps them.
-    const std::string half = SetupHeader(ManyEntries(17, 2), true);
+    const std::string half = SetupHeader(ManyEntries(16, 2), true);
     dir.Write("sound/entries_chained.ogg", HandMadeOggVorbis(half, 50, 1) + HandMadeOggVorbis(half, 50, 2));
     // A codebook of 2^23 - 1 entries, the header cut right after that: it
     // counts as declared, as libvorbis allocates before it reads on (256
@@ -446,11 +446,11 @@ TEST_F(SdlBackendTest, SoundsThatCannotLoadAreNamedWithTheirReason)
                     silent)},
         {"sound\\entries.ogg",
          ReportLine("sound/entries.ogg in " + folder +
-                    " cannot be read (its codebooks declare more than the 524288 entries a sound effect may)" +
+                    " cannot be read (its codebooks declare more than the 262144 entries a sound effect may)" +
                     silent)},
         {"sound\\entries_chained.ogg",
          ReportLine("sound/entries_chained.ogg in " + folder +
-                    " cannot be read (its codebooks declare more than the 524288 entries a sound effect may)" +
+                    " cannot be read (its codebooks declare more than the 262144 entries a sound effect may)" +
                     silent)},
         {"sound\\values.ogg",
          ReportLine("sound/values.ogg in " + folder +
@@ -458,7 +458,7 @@ TEST_F(SdlBackendTest, SoundsThatCannotLoadAreNamedWithTheirReason)
                     silent)},
         {"sound\\declared.ogg",
          ReportLine("sound/declared.ogg in " + folder +
-                    " cannot be read (its codebooks declare more than the 524288 entries a sound effect may)" +
+                    " cannot be read (its codebooks declare more than the 262144 entries a sound effect may)" +
                     silent)},
         {"sound\\streams.ogg",
          ReportLine("sound/streams.ogg in " + folder +
@@ -515,7 +515,7 @@ TEST_F(SdlBackendTest, SoundsWithinTheBoundsLoad)
     // 7.5 s of 8 channels at 192 kHz: as many samples as 30 s of stereo.
     dir.Write("sound/dense.ogg",
               SilentOggVorbis({.channels = 8, .rate = 192000, .frames = 7500 * 192, .encodedFrames = 32768}));
-    dir.Write("sound/entries.ogg", HandMadeOggVorbis(SetupHeader(ManyEntries(18, 1), true), 50));
+    dir.Write("sound/entries.ogg", HandMadeOggVorbis(SetupHeader(ManyEntries(17, 1), true), 50));
     dir.Write("sound/values.ogg", HandMadeOggVorbis(SetupHeader(ManyValues(0), true), 50));
     dir.Write("sound/streams.ogg", VorbisBesideStreams(MostStreams - 1));
     for (const char* name : {"dense.ogg", "entries.ogg", "values.ogg", "streams.ogg"}) files.push_back(name);

@@ -164,18 +164,21 @@ std::vector<size_t> PagesOf(const std::vector<unsigned char>& bytes, int mostStr
     return pages;
 }
 
-// What the setup header of the stream begun on page
-// `first`, read as vorbisfile reads a link's headers: the identification
-// header whole on that page, then the stream's later pages, whatever lies
-// between them, up to its third packet or a page missing.
+// What the setup header of the stream begun on page `first` declares, read
+// as vorbisfile reads a link's headers: the identification header whole on
+// that page, then the stream's later pages, whatever lies between them, up
+// to its third packet or a page missing. A page libogg refuses is passed
+// over, as vorbisfile does. Another stream of the same serial number begun
+// later ends this one's headers at the latest, so the work for all of them
+// stays near the file's size.
 CodebookSizes SetupOfStream(const std::vector<unsigned char>& bytes, const std::vector<size_t>& pages, size_t first)
 {
+    CodebookSizes sizes;
     ogg_page page = PageAt(bytes, pages[first]);
     const int serial = ogg_page_serialno(&page);
     ogg_stream_state stream;
-    ogg_stream_init(&stream, serial);
+    if (ogg_stream_init(&stream, serial) != 0) return sizes;
     ogg_stream_pagein(&stream, &page);
-    CodebookSizes sizes;
     int packets = 0;
     for (size_t next = first + 1;;) {
         ogg_packet packet;

@@ -4,9 +4,7 @@
 #include "platform/sdl_backend.h"
 
 #include <gtest/gtest.h>
-#include <ogg/ogg.h>
 #include <stdlib.h>
-#include <vorbis/vorbisenc.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -21,11 +19,15 @@
 
 #include "platform/kit.h"
 #include "support/fifo.h"
+#include "support/ogg_vorbis_making.h"
 #include "support/report_lines.h"
 #include "support/scratch_dir.h"
 #include "support/unprivileged.h"
 
 namespace {
+
+// Streams in one sound file, one more being too many.
+constexpr int MostStreams = 64;
 
 // Sets environment variables for one test and puts the old values back.
 class Environment {
@@ -82,79 +84,6 @@ void ExpectOwnLines(const std::string& said, const std::vector<std::string>& pat
     }
 }
 
-// The pages a stream has ready, or all of them with `flush`.
-void TakePages(ogg_stream_state& stream, bool flush, std::string& out)
-{
-    ogg_page page;
-    while (flush ? ogg_stream_flush(&stream, &page) : ogg_stream_pageout(&stream, &page)) {
-        out.append(reinterpret_cast<const char*>(page.header), page.header_len);
-        out.append(reinterpret_cast<const char*>(page.body), page.body_len);
-    }
-}
-
-void PutLe(std::string& out, uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-// Mono Ogg Vorbis silence, `frames` long at `rate`; its header may claim
-// another rate, which the samples then play at.
-std::string SilentOggVorbis(long frames, long rate, long claimedRate = 0)
-{
-    vorbis_info info;
-    vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, 1, rate, 0.0f) != 0) throw std::runtime_error("the Vorbis encoder refused");
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block block;
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 1);
-    ogg_packet ident, comments, setup;
-    vorbis_analysis_headerout(&dsp, &comment, &ident, &comments, &setup);
-    std::string identBytes(reinterpret_cast<const char*>(ident.packet), ident.bytes);
-    if (claimedRate != 0)
-        identBytes.replace(12, 4, [&] {
-            std::string le;
-            PutLe(le, static_cast<uint32_t>(claimedRate), 4);
-            return le;
-        }());
-    ident.packet = reinterpret_cast<unsigned char*>(identBytes.data());
-    ogg_stream_packetin(&stream, &ident);
-    ogg_stream_packetin(&stream, &comments);
-    ogg_stream_packetin(&stream, &setup);
-    std::string out;
-    TakePages(stream, true, out);
-    for (long done = 0;;) {
-        const long now = std::min(frames - done, 4096L);
-        if (now > 0) {
-            float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(now));
-            std::fill(buffer[0], buffer[0] + now, 0.0f);
-        }
-        vorbis_analysis_wrote(&dsp, static_cast<int>(now));
-        done += now;
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-                ogg_stream_packetin(&stream, &packet);
-                TakePages(stream, false, out);
-            }
-        }
-        if (now == 0) break;
-    }
-    TakePages(stream, true, out);
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return out;
-}
-
 // An Ogg Opus stream of `packets` packets, each six empty 20 ms frames: two
 // bytes for 120 ms of sound. Its first page comes first, then the whole of
 // a short Vorbis stream, then the rest of it.
@@ -172,7 +101,7 @@ std::string OpusBesideVorbis(int packets)
     ogg_stream_packetin(&stream, &packet);
     std::string out;
     TakePages(stream, true, out);
-    out += SilentOggVorbis(800, 8000);
+    out += SilentOggVorbis({});
     packet = ogg_packet{};
     packet.packet = reinterpret_cast<unsigned char*>(const_cast<char*>(tags.data()));
     packet.bytes = static_cast<long>(tags.size());
@@ -192,6 +121,56 @@ std::string OpusBesideVorbis(int packets)
     TakePages(stream, true, out);
     ogg_stream_clear(&stream);
     return out;
+}
+
+// The length of the page that starts `file`.
+size_t FirstPageLength(const std::string& file)
+{
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(file.at(i)); };
+    size_t length = 27 + byte(26);
+    for (size_t i = 0; i < byte(26); ++i) length += byte(27 + i);
+    return length;
+}
+
+// A short Vorbis stream with `others` streams of one byte begun beside it.
+std::string VorbisBesideStreams(int others)
+{
+    const std::string vorbis = SilentOggVorbis({});
+    const size_t first = FirstPageLength(vorbis);
+    std::string out = vorbis.substr(0, first);
+    const std::string byte(1, '\0');
+    for (int i = 0; i < others; ++i) {
+        ogg_stream_state stream;
+        ogg_stream_init(&stream, 100 + i);
+        ogg_packet packet{};
+        packet.packet = reinterpret_cast<unsigned char*>(const_cast<char*>(byte.data()));
+        packet.bytes = 1;
+        packet.b_o_s = 1;
+        ogg_stream_packetin(&stream, &packet);
+        TakePages(stream, true, out);
+        ogg_stream_clear(&stream);
+    }
+    return out + vorbis.substr(first);
+}
+
+// Ordered codebooks of 2^top, 2^(top - 1) ... 2 entries, each a whole code
+// of one length, then `pairs` more of 2 entries: 2^(top + 1) - 2 + 2 * pairs
+// in all.
+std::vector<Codebook> ManyEntries(int top, int pairs)
+{
+    std::vector<Codebook> books;
+    for (int length = top; length >= 1; --length) books.push_back({.entries = 1u << length, .length = length});
+    for (int i = 0; i < pairs; ++i) books.push_back({});
+    return books;
+}
+
+// 256 entries of 4,096 values each, 2^20 in all, and `pairs` more codebooks
+// of 2 entries of one value.
+std::vector<Codebook> ManyValues(int pairs)
+{
+    std::vector<Codebook> books = {{}, {.dimensions = 4096, .entries = 256, .length = 8, .lookup = 1}};
+    for (int i = 0; i < pairs; ++i) books.push_back({.lookup = 1});
+    return books;
 }
 
 // The header of a PCM WAV whose data is `dataBytes` long.
@@ -381,7 +360,7 @@ TEST_F(SdlBackendTest, SoundsThatCannotLoadAreNamedWithTheirReason)
     // kilobytes that play for minutes, a rate far below the device's, or a
     // format other than Ogg Vorbis or WAV, some of which play for hours from
     // a few bytes, would take it megabytes to gigabytes.
-    dir.Write("sound/long.ogg", SilentOggVorbis(60 * 8000, 8000));
+    dir.Write("sound/long.ogg", SilentOggVorbis({.frames = 60 * 8000}));
     dir.Write("sound/slow.wav", SilentWav(1, 31));
     dir.Write("sound/past.wav", SilentWav(8000, 30 * 8000 + 1));
     dir.Write("sound/music.ogg", ReadGameFile("mus_d.mp3").substr(0, 40000));
@@ -389,7 +368,32 @@ TEST_F(SdlBackendTest, SoundsThatCannotLoadAreNamedWithTheirReason)
     // would measure the short Vorbis one.
     dir.Write("sound/opus.ogg", OpusBesideVorbis(500));
     // Each second of it costs its decoder 384,000 samples a channel.
-    dir.Write("sound/fast.ogg", SilentOggVorbis(8000, 8000, 384000));
+    dir.Write("sound/fast.ogg", SilentOggVorbis({.frames = 8000, .claimedRate = 384000}));
+    // The mixer takes at most 8 channels, but refuses more only once it has
+    // decoded the file whole: 29.9 s of 255 channels at 192 kHz took 13 s.
+    dir.Write("sound/wide.ogg", SilentOggVorbis({.channels = 255, .rate = 192000, .frames = 19200}));
+    dir.Write("sound/nine.ogg", SilentOggVorbis({.channels = 9, .rate = 44100, .frames = 4410}));
+    dir.Write("sound/chained.ogg", SilentOggVorbis({}) + SilentOggVorbis({.channels = 9, .serial = 2}));
+    dir.Write("sound/nine.wav", WavHeader(8000, 9, 8, 9 * 800) + std::string(9 * 800, '\x80'));
+    // 7.6 s of 8 channels at 192 kHz: more work than 30 s of stereo.
+    dir.Write("sound/dense.ogg",
+              SilentOggVorbis({.channels = 8, .rate = 192000, .frames = 7600 * 192, .encodedFrames = 32768}));
+    // libvorbis allocates for every entry of an ordered codebook, a few bits
+    // for millions of entries, as it reads the header, and for every value
+    // of every entry's vector as it starts to decode.
+    dir.Write("sound/entries.ogg", HandMadeOggVorbis(SetupHeader(ManyEntries(17, 2), true), 50));
+    dir.Write("sound/values.ogg", HandMadeOggVorbis(SetupHeader(ManyValues(1), true), 50));
+    // vorbisfile reads every link's headers at open and keeps them.
+    const std::string half = SetupHeader(ManyEntries(16, 2), true);
+    dir.Write("sound/entries_chained.ogg", HandMadeOggVorbis(half, 50, 1) + HandMadeOggVorbis(half, 50, 2));
+    // A codebook of 2^23 - 1 entries, the header cut right after that: it
+    // counts as declared, as libvorbis allocates before it reads on (256
+    // such codebooks took it 2.1 GB).
+    const std::string declared = SetupHeader({{.entries = (1u << 23) - 1, .length = 23}}, false);
+    dir.Write("sound/declared.ogg", HandMadeOggVorbis(declared.substr(0, 7 + 9), 50));
+    // libvorbis sorts the streams begun side by side in time that grows with
+    // their square.
+    dir.Write("sound/streams.ogg", VorbisBesideStreams(MostStreams));
     // 21.8 s of 192 kHz stereo: read and decoded whole to be measured.
     const uint32_t large = (16 << 20) + 4;
     std::filesystem::resize_file(dir.Write("sound/large.wav", WavHeader(192000, 2, 16, large)), 44 + large);
@@ -423,6 +427,42 @@ TEST_F(SdlBackendTest, SoundsThatCannotLoadAreNamedWithTheirReason)
         {"sound\\fast.ogg",
          ReportLine("sound/fast.ogg in " + folder +
                     " cannot be read (it is sampled at 384000 Hz, more than the 192000 a sound effect may)" + silent)},
+        {"sound\\wide.ogg",
+         ReportLine("sound/wide.ogg in " + folder +
+                    " cannot be read (it has 255 channels, more than the 8 a sound effect may)" + silent)},
+        {"sound\\nine.ogg",
+         ReportLine("sound/nine.ogg in " + folder +
+                    " cannot be read (it has 9 channels, more than the 8 a sound effect may)" + silent)},
+        {"sound\\chained.ogg",
+         ReportLine("sound/chained.ogg in " + folder +
+                    " cannot be read (it has 9 channels, more than the 8 a sound effect may)" + silent)},
+        {"sound\\nine.wav",
+         ReportLine("sound/nine.wav in " + folder +
+                    " cannot be read (it has 9 channels, more than the 8 a sound effect may)" + silent)},
+        {"sound\\dense.ogg",
+         ReportLine("sound/dense.ogg in " + folder +
+                    " cannot be read (once decoded its channels would hold more than the 11520000 samples a sound "
+                    "effect may)" +
+                    silent)},
+        {"sound\\entries.ogg",
+         ReportLine("sound/entries.ogg in " + folder +
+                    " cannot be read (its codebooks declare more than the 262144 entries a sound effect may)" +
+                    silent)},
+        {"sound\\entries_chained.ogg",
+         ReportLine("sound/entries_chained.ogg in " + folder +
+                    " cannot be read (its codebooks declare more than the 262144 entries a sound effect may)" +
+                    silent)},
+        {"sound\\values.ogg",
+         ReportLine("sound/values.ogg in " + folder +
+                    " cannot be read (its codebooks declare more than the 1048576 vector values a sound effect may)" +
+                    silent)},
+        {"sound\\declared.ogg",
+         ReportLine("sound/declared.ogg in " + folder +
+                    " cannot be read (its codebooks declare more than the 262144 entries a sound effect may)" +
+                    silent)},
+        {"sound\\streams.ogg",
+         ReportLine("sound/streams.ogg in " + folder +
+                    " cannot be read (it holds more than the 64 Ogg streams a sound effect may)" + silent)},
         {"sound\\large.wav",
          ReportLine("sound/large.wav in " + folder +
                     " cannot be read (it is 16777264 bytes, more than any sound effect the game can use)" + silent)},
@@ -446,6 +486,47 @@ TEST_F(SdlBackendTest, SoundsThatCannotLoadAreNamedWithTheirReason)
     }
     std::filesystem::permissions(dir.Path() / "sound/locked", std::filesystem::perms::owner_all);  // to remove it
     if (!skipped.empty()) GTEST_SKIP() << "not loaded, for want of a user that permissions bind:\n" << skipped;
+}
+
+// Sounds within every bound load: the game's own, libvorbis's encoder at
+// qualities, widths and rates across its range, and sounds at each bound.
+TEST_F(SdlBackendTest, SoundsWithinTheBoundsLoad)
+{
+    ASSERT_EQ(Start(0), "");
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(QUORVANE_DATA_DIR) / "sound")) {
+        const std::string name = "game_" + entry.path().filename().string();
+        dir.Write("sound/" + name, ReadFile(entry.path()));
+        files.push_back(name);
+    }
+    ASSERT_EQ(files.size(), 8u);
+    for (int channels : {1, 2, 6, 8}) {
+        for (long rate : {8000L, 44100L, 192000L}) {
+            for (float quality : {-0.1f, 0.5f, 1.0f}) {
+                const std::string name = "encoded_" + std::to_string(channels) + "_" + std::to_string(rate) + "_" +
+                                         std::to_string(static_cast<int>(quality * 10)) + ".ogg";
+                dir.Write(
+                    "sound/" + name,
+                    SilentOggVorbis({.channels = channels, .rate = rate, .frames = rate / 20, .quality = quality}));
+                files.push_back(name);
+            }
+        }
+    }
+    // 7.5 s of 8 channels at 192 kHz: as many samples as 30 s of stereo.
+    dir.Write("sound/dense.ogg",
+              SilentOggVorbis({.channels = 8, .rate = 192000, .frames = 7500 * 192, .encodedFrames = 32768}));
+    dir.Write("sound/entries.ogg", HandMadeOggVorbis(SetupHeader(ManyEntries(17, 1), true), 50));
+    dir.Write("sound/values.ogg", HandMadeOggVorbis(SetupHeader(ManyValues(0), true), 50));
+    dir.Write("sound/streams.ogg", VorbisBesideStreams(MostStreams - 1));
+    for (const char* name : {"dense.ogg", "entries.ogg", "values.ogg", "streams.ogg"}) files.push_back(name);
+    for (const std::string& name : files) {
+        SCOPED_TRACE(name);
+        ::testing::internal::CaptureStderr();
+        const int handle = LoadSoundFile(("sound\\" + name).c_str(), 3);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_GT(handle, 0) << said;
+        ExpectOwnLines(said, {});
+    }
 }
 
 // A second start begins as the first did: nothing the kit loaded, reported

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <errno.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -34,6 +35,38 @@ inline void RemoveScratchFolder()
     std::exit(1);
 }
 
+// What an interrupt removes, kept where a signal handler may read it: the
+// folder's name counts only once it is whole.
+inline char FolderToRemove[4096];
+inline volatile sig_atomic_t HaveFolderToRemove = 0;
+inline const char* volatile InputToRemove = nullptr;
+
+// libFuzzer's own handler for SIGINT and SIGTERM ends the run with _Exit,
+// past every atexit, and leaves the folder behind. This one removes the
+// input and the folder, then lets the signal end the process, as it would
+// any program.
+inline void RemoveOnInterrupt(int sig, siginfo_t*, void*)
+{
+    const char* input = InputToRemove;
+    if (input != nullptr) unlink(input);
+    if (HaveFolderToRemove) rmdir(FolderToRemove);
+    raise(sig);  // taken once the handler returns, with the default action
+}
+
+// libFuzzer leaves a handler it finds in place.
+inline void HandleInterrupts()
+{
+    struct sigaction action {};
+    action.sa_sigaction = RemoveOnInterrupt;
+    action.sa_flags = SA_SIGINFO | SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, SIGINT);
+    sigaddset(&action.sa_mask, SIGTERM);
+    for (int sig : {SIGINT, SIGTERM}) {
+        if (sigaction(sig, &action, nullptr) != 0) Stop(std::string("cannot handle ") + strsignal(sig), errno);
+    }
+}
+
 // Under TMPDIR, else /tmp, as the other tests' scratch folders.
 inline void EnterScratchFolder()
 {
@@ -42,9 +75,15 @@ inline void EnterScratchFolder()
     const char* tmpdir = std::getenv("TMPDIR");
     const std::string parent = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
     std::string path = parent + "/quorvane-fuzz-XXXXXX";
+    if (path.size() >= sizeof FolderToRemove) Stop("cannot make a scratch folder in " + parent, ENAMETOOLONG);
+    // Before the folder is made, so that no interrupt falls between the two.
+    HandleInterrupts();
     if (mkdtemp(path.data()) == nullptr) Stop("cannot make a scratch folder in " + parent, errno);
+    path.copy(FolderToRemove, path.size());
+    HaveFolderToRemove = 1;
     if (chdir(path.c_str()) != 0) {
         const int why = errno;
+        HaveFolderToRemove = 0;
         rmdir(path.c_str());
         Stop("cannot enter the scratch folder " + path, why);
     }
@@ -52,8 +91,10 @@ inline void EnterScratchFolder()
     std::atexit(RemoveScratchFolder);
 }
 
+// `name` lives as long as the program: an interrupt may remove it any time.
 inline void WriteFile(const char* name, const uint8_t* data, size_t size)
 {
+    InputToRemove = name;
     FILE* file = std::fopen(name, "wb");
     if (file == nullptr) std::abort();
     if (size != 0 && std::fwrite(data, 1, size, file) != size) std::abort();

@@ -2,7 +2,8 @@
 # Runs a built fuzzer, as ./test does, with a TMPDIR where it cannot make its
 # scratch folder: it must stop before its first input with one line, the
 # system's reason and exit status 1, and write nothing (no crash input) where
-# it ran.
+# it ran. Interrupted (SIGINT or SIGTERM) while it fuzzes, it must die of
+# the signal and leave no scratch folder.
 # usage: fuzz_scratch_folder_test.sh FUZZER
 set -uo pipefail
 if [ $# -ne 1 ]; then
@@ -71,5 +72,26 @@ case_read_only_tmpdir() {
   run "$dir/tmp/read_only" "${as_user[@]}"
   expect_stopped_at_once "$dir/tmp/read_only" "Permission denied"
 }
+
+# SIGNAL STATUS: a run interrupted once its first input is written.
+expect_interrupt_cleans_up() {
+  setup
+  (cd "$dir/cwd" && TMPDIR=$dir/tmp exec "$scratch/$name" -max_total_time=600 -close_fd_mask=2) >/dev/null 2>&1 &
+  local pid=$! written=no
+  for _ in $(seq 600); do
+    if compgen -G "$dir/tmp/quorvane-fuzz-*/*" >/dev/null; then written=yes; break; fi
+    sleep 0.1
+  done
+  [ $written = yes ] || fail "wrote no input within 60 s"
+  kill "-$1" "$pid"
+  wait "$pid"
+  status=$?
+  output=
+  expect_status "$2"
+  [ -z "$(ls -A "$dir/tmp")" ] || fail "left in TMPDIR: $(ls -A "$dir/tmp")"
+}
+
+case_interrupted() { expect_interrupt_cleans_up INT 130; }
+case_terminated() { expect_interrupt_cleans_up TERM 143; }
 
 run_cases fuzz_scratch_folder_test

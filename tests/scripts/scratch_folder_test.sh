@@ -118,6 +118,12 @@ case_fuzz_seconds_test() {
   expect_stopped_at_once fuzz_seconds_test
 }
 
+case_interrupt_test() {
+  setup
+  run "$root/tests/scripts/interrupt_test.sh"
+  expect_stopped_at_once interrupt_test
+}
+
 case_install_deps_test() {
   setup
   run "$root/tests/scripts/install_deps_test.sh"

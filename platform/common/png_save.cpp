@@ -1,8 +1,11 @@
 #include "platform/common/png_save.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <linux/magic.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -61,6 +64,46 @@ bool WritePng(FILE* fp, const Image& img)
     return std::fclose(fp) == 0;
 }
 
+// The folder part of a path, with its slash: "" for a name alone.
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// Follows `name` through its links, each read from its own folder, to the
+// name that holds or would hold the file itself; false with errno set when
+// the links loop or cannot be read. `opaque` when a link lies in /proc:
+// there (/dev/stdout leads to /proc/self/fd/1) a link names an open file,
+// not a path.
+bool FollowLinks(std::string& name, bool& opaque)
+{
+    opaque = false;
+    // As many as the kernel itself follows in one path.
+    for (int links = 0;; ++links) {
+        struct stat st {};
+        if (lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        if (links == 40) {
+            errno = ELOOP;
+            return false;
+        }
+        const std::string folder = FolderOf(name);
+        struct statfs fs {};
+        if (statfs(folder.empty() ? "." : folder.c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC) {
+            opaque = true;
+            return true;
+        }
+        char to[PATH_MAX];
+        const ssize_t size = readlink(name.c_str(), to, sizeof to);
+        if (size < 0) return false;
+        if (size == static_cast<ssize_t>(sizeof to)) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        name = to[0] == '/' ? std::string(to, size) : folder + std::string(to, size);
+    }
+}
+
 // A new file beside `path`, in the same folder so that the rename stays on
 // one file system. A name of our own with O_EXCL rather than mkstemp, so that
 // the kernel gives it the usual 0666 less the umask, not 0600. The name is
@@ -68,8 +111,7 @@ bool WritePng(FILE* fp, const Image& img)
 // can be.
 int CreateBeside(const std::string& path, std::string& part)
 {
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string folder = FolderOf(path);
     for (int attempt = 0;; ++attempt) {
         part = folder + ".shot-" + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".part";
         const int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -82,12 +124,16 @@ int CreateBeside(const std::string& path, std::string& part)
 bool SavePngFile(const char* path, const Image& img)
 {
     if (path == nullptr || img.width <= 0 || img.height <= 0) return false;
-    const std::string target = path;
+    // Through a link, the file it leads to is the one replaced, and the link
+    // stays a link.
+    std::string target = path;
+    bool opaque = false;
+    if (!target.empty() && target.back() != '/' && !FollowLinks(target, opaque)) return false;
     struct stat old {};
-    const bool exists = lstat(path, &old) == 0;
-    // A device, a pipe, a link or a folder is written through, as asked:
-    // a rename would put a file in its place.
-    if ((exists && !S_ISREG(old.st_mode)) || target.empty() || target.back() == '/') {
+    const bool exists = lstat(target.c_str(), &old) == 0;
+    // A device, a pipe or a folder is written through, as asked: a rename
+    // would put a file in its place. So is whatever a link in /proc leads to.
+    if (opaque || (exists && !S_ISREG(old.st_mode)) || target.empty() || target.back() == '/') {
         FILE* fp = std::fopen(path, "wb");
         return fp != nullptr && WritePng(fp, img);
     }
@@ -106,7 +152,7 @@ bool SavePngFile(const char* path, const Image& img)
         errno = why;
         return false;
     }
-    if (WritePng(fp, img) && std::rename(part.c_str(), path) == 0) return true;
+    if (WritePng(fp, img) && std::rename(part.c_str(), target.c_str()) == 0) return true;
     const int why = errno;
     unlink(part.c_str());
     errno = why;

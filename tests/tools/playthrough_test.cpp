@@ -515,11 +515,12 @@ bool IsPng(const std::string& path)
     return in.read(magic.data(), 4) && magic == "\x89PNG";
 }
 
-// The names in a folder.
+// The names in a folder and its folders, from it.
 std::set<std::string> Listing(const std::filesystem::path& folder)
 {
     std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        names.insert(entry.path().lexically_relative(folder));
     return names;
 }
 
@@ -574,7 +575,7 @@ TEST_F(ShotTest, PictureNotSavedFailsTheRunAndSaysWhy)
 
 // The runner passes the failure on: a message that starts with its name and
 // a non-zero exit, so that a script stops instead of keeping old pictures.
-// A picture that fails leaves the folder as it was.
+// A picture that fails leaves the folder as it was, and a link a link.
 TEST_F(ShotTest, RunnerExitsNonZeroWhenAPictureIsNotSaved)
 {
     struct Case {
@@ -583,6 +584,10 @@ TEST_F(ShotTest, RunnerExitsNonZeroWhenAPictureIsNotSaved)
         rlim_t fileSizeLimit;
         int status;
         const char* message;  // on stderr, after the path
+        // Links made before the run, the first one `file`: each name and
+        // what it holds. `earlier` is in the file the last one leads to.
+        std::vector<std::pair<std::string, std::string>> links = {};
+        const char* target = nullptr;  // that file
     };
     // As long as a name can be: the file written beside it has a name of
     // its own.
@@ -595,12 +600,22 @@ TEST_F(ShotTest, RunnerExitsNonZeroWhenAPictureIsNotSaved)
         // The disk fills partway through the picture (the character select
         // takes some 7 KB).
         {"keep.png", "the earlier picture", 4096, 1, ": File too large"},
+        // The same through a link to a link in another folder.
+        {"link.png",
+         "the earlier picture",
+         4096,
+         1,
+         ": File too large",
+         {{"link.png", "a_folder/hop.png"}, {"a_folder/hop.png", "kept.png"}},
+         "a_folder/kept.png"},
     };
     // X on the title: the character select, a busier picture than the title's.
     const std::string timeline = scratch.Write("select.txt", "1 X\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        if (c.earlier != nullptr) scratch.Write(c.file, c.earlier);
+        const std::string held = c.target != nullptr ? c.target : c.file;
+        if (c.earlier != nullptr) scratch.Write(held, c.earlier);
+        for (const auto& [name, to] : c.links) std::filesystem::create_symlink(to, In(name));
         const std::set<std::string> before = Listing(scratch.Path());
         RunnerSetup setup;
         setup.fileSizeLimit = c.fileSizeLimit;
@@ -614,10 +629,14 @@ TEST_F(ShotTest, RunnerExitsNonZeroWhenAPictureIsNotSaved)
         } else {
             EXPECT_EQ(run.err, "quorvane-headless: cannot save " + In(c.file) + c.message + "\n");
             if (c.earlier != nullptr) {
-                const std::string now = ReadFile(In(c.file));
+                const std::string now = ReadFile(In(held));
                 EXPECT_TRUE(now == c.earlier) << "the earlier file now holds " << now.size() << " other bytes";
             } else {
                 EXPECT_FALSE(std::filesystem::exists(In(c.file)));
+            }
+            for (const auto& [name, to] : c.links) {
+                EXPECT_TRUE(std::filesystem::is_symlink(In(name)) && std::filesystem::read_symlink(In(name)) == to)
+                    << name << " is no longer the link it was";
             }
             std::set<std::string> expected = before;
             expected.insert({"out.txt", "err.txt"});  // the runner's own output

@@ -1,9 +1,13 @@
 #include "tools/replay.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <sstream>
 
 #include "frame/buttons.h"
@@ -137,65 +141,130 @@ int KeyCodeOf(const std::string& name)
     return key == KeyNames.end() ? 0 : key->second;
 }
 
-bool ParseTimeline(std::istream& in, Timeline& timeline, std::string& error)
+namespace {
+
+// The longest timeline line taken: a line is held whole while it is read,
+// so that a file of any size is read in about this much memory.
+constexpr size_t LongestTimelineLine = size_t{1} << 20;
+
+enum class LineRead { Line, End, TooLong, Failed };
+
+// One line, without its newline.
+LineRead ReadLine(std::istream& in, std::string& line)
 {
-    std::string line;
-    int lineNumber = 0;
-    while (std::getline(in, line)) {
-        ++lineNumber;
-        const auto hash = line.find('#');
-        if (hash != std::string::npos) line.erase(hash);
-        std::istringstream words(line);
-        std::string word;
-        if (!(words >> word)) continue;
-        char* end = nullptr;
-        errno = 0;
-        const long frame = std::strtol(word.c_str(), &end, 10);
-        if (*end == '\0' && errno == ERANGE && frame > 0) {
-            error = "frame number on line " + std::to_string(lineNumber) + " is too large for a count";
+    line.clear();
+    char c = 0;
+    while (in.get(c)) {
+        if (c == '\n') return LineRead::Line;
+        if (line.size() == LongestTimelineLine) return LineRead::TooLong;
+        line.push_back(c);
+    }
+    // A read that fails sets the bad bit; the end of the stream only the others.
+    if (in.bad()) return LineRead::Failed;
+    return line.empty() ? LineRead::End : LineRead::Line;
+}
+
+bool ParseTimelineLine(std::string& line, long lineNumber, Timeline& timeline, std::string& error)
+{
+    const auto hash = line.find('#');
+    if (hash != std::string::npos) line.erase(hash);
+    std::istringstream words(line);
+    std::string word;
+    if (!(words >> word)) return true;
+    char* end = nullptr;
+    errno = 0;
+    const long frame = std::strtol(word.c_str(), &end, 10);
+    if (*end == '\0' && errno == ERANGE && frame > 0) {
+        error = "frame number on line " + std::to_string(lineNumber) + " is too large for a count";
+        return false;
+    }
+    if (*end != '\0' || frame < 1) {
+        error = "bad frame number on line " + std::to_string(lineNumber);
+        return false;
+    }
+    std::vector<int>& keys = timeline[frame];
+    keys.clear();
+    while (words >> word) {
+        const int code = KeyCodeOf(word);
+        if (code == 0) {
+            error = "unknown key " + word + " on line " + std::to_string(lineNumber);
             return false;
         }
-        if (*end != '\0' || frame < 1) {
-            error = "bad frame number on line " + std::to_string(lineNumber);
-            return false;
-        }
-        std::vector<int>& keys = timeline[frame];
-        keys.clear();
-        while (words >> word) {
-            const int code = KeyCodeOf(word);
-            if (code == 0) {
-                error = "unknown key " + word + " on line " + std::to_string(lineNumber);
-                return false;
-            }
-            keys.push_back(code);
-        }
+        keys.push_back(code);
     }
     return true;
 }
 
+// A file's bytes for a stream, a buffer at a time. A read that fails keeps
+// its reason and throws, which the stream turns into its bad bit: on its own
+// a stream takes a failed read for the end of the file.
+class FileReader : public std::streambuf {
+public:
+    explicit FileReader(int fd) : fd(fd) {}
+    int failure = 0;  // errno of the read that failed
+
+protected:
+    int_type underflow() override
+    {
+        ssize_t got = 0;
+        do got = read(fd, buffer, sizeof buffer);
+        while (got < 0 && errno == EINTR);
+        if (got < 0) {
+            failure = errno;
+            throw std::ios_base::failure(std::strerror(failure));
+        }
+        if (got == 0) return traits_type::eof();
+        setg(buffer, buffer, buffer + got);
+        return traits_type::to_int_type(buffer[0]);
+    }
+
+private:
+    int fd;
+    char buffer[4096];
+};
+
+}  // namespace
+
+bool ParseTimeline(std::istream& in, Timeline& timeline, std::string& error)
+{
+    long lineNumber = 1;
+    try {
+        std::string line;
+        for (;; ++lineNumber) {
+            const LineRead read = ReadLine(in, line);
+            if (read == LineRead::End) return true;
+            if (read == LineRead::Failed) {
+                error = "the read failed at line " + std::to_string(lineNumber);
+                return false;
+            }
+            if (read == LineRead::TooLong) {
+                error = "line " + std::to_string(lineNumber) + " is longer than 1 MiB";
+                return false;
+            }
+            if (!ParseTimelineLine(line, lineNumber, timeline, error)) return false;
+        }
+    } catch (const std::bad_alloc&) {
+        error = "cannot hold line " + std::to_string(lineNumber) + ": " + std::strerror(ENOMEM);
+        return false;
+    }
+}
+
 bool ReadTimelineFile(const std::string& path, Timeline& timeline, std::string& error)
 {
-    // Through stdio, not a stream: a stream takes a folder, or a read that
-    // fails, for the end of the file, and keeps no reason.
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
+    // Read a buffer at a time, not copied whole first. Through the
+    // descriptor: a stream of its own would open a folder, and keep no
+    // reason for a read that fails.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         error = "cannot read " + path + ": " + std::strerror(errno);
         return false;
     }
-    std::string text;
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-    const int why = errno;
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
-        error = "cannot read " + path + ": " + std::strerror(why);
-        return false;
-    }
-    std::istringstream in(text);
-    if (ParseTimeline(in, timeline, error)) return true;
-    error = path + ": " + error;
+    FileReader reader(fd);
+    std::istream in(&reader);
+    const bool parsed = ParseTimeline(in, timeline, error);
+    close(fd);  // read only: nothing can be lost at the close
+    if (parsed) return true;
+    error = reader.failure != 0 ? "cannot read " + path + ": " + std::strerror(reader.failure) : path + ": " + error;
     return false;
 }
 

@@ -13,10 +13,12 @@
 // Keys held from a frame on (scan codes); an empty list lets all go.
 using Timeline = std::map<long, std::vector<int>>;
 
-// Reads "FRAME KEY..." lines; false with a message on a bad line.
+// Reads "FRAME KEY..." lines; false with a message on a bad line, a line
+// longer than 1 MiB, a read that fails (the stream's bad bit) or memory that
+// runs out: a timeline is read whole or not at all.
 bool ParseTimeline(std::istream& in, Timeline& timeline, std::string& error);
-// Reads a timeline file whole (a pipe too) and parses it; false with a
-// message naming the file and the system's reason or the bad line.
+// Reads a timeline file (a pipe too) line by line and parses it; false with
+// a message naming the file and the system's reason or the bad line.
 bool ReadTimelineFile(const std::string& path, Timeline& timeline, std::string& error);
 // Scan code of a timeline key name (Left Right Up Down Z X C A D Esc), or 0.
 int KeyCodeOf(const std::string& name);

@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <istream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
 #include "build_paths.h"
 #include "support/runner.h"
 #include "support/scratch_dir.h"
+#include "tools/replay.h"
 
 namespace {
 
@@ -40,6 +43,8 @@ TEST_F(RunnerArgumentsTest, ValueItCannotHonourIsAUsageErrorNamingTheOption)
     const std::string timeline = scratch.Write("t.txt", "1 X\n");
     const std::string hugeFrame = "1 X\n99999999999999999999 X\n";
     const std::string huge = scratch.Write("huge.txt", hugeFrame);
+    // A comment one byte past the longest line taken.
+    const std::string overlong = scratch.Write("overlong.txt", "1 X\n#" + std::string(1 << 20, 'a') + "\n5 Esc\n");
     const std::string folder = In("a_folder");
     std::filesystem::create_directory(folder);
     // A timeline from a pipe, as from `--input <(...)`: the runner inherits
@@ -90,6 +95,7 @@ TEST_F(RunnerArgumentsTest, ValueItCannotHonourIsAUsageErrorNamingTheOption)
         {{"--seed", "1", "--frames", "1", "--input", huge}, huge + ": frame number on line 2 is too large for a count"},
         {{"--seed", "1", "--frames", "1", "--input", fromPipe},
          fromPipe + ": frame number on line 2 is too large for a count"},
+        {{"--seed", "1", "--frames", "1", "--input", overlong}, overlong + ": line 2 is longer than 1 MiB"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Joined(c.args));
@@ -101,6 +107,48 @@ TEST_F(RunnerArgumentsTest, ValueItCannotHonourIsAUsageErrorNamingTheOption)
         EXPECT_FALSE(std::filesystem::exists(shot));
     }
     close(pipeEnds[0]);
+}
+
+namespace {
+
+// Gives its text, then fails as a disk would.
+class FailingAfter : public std::streambuf {
+public:
+    explicit FailingAfter(std::string text) : text(std::move(text))
+    {
+        setg(this->text.data(), this->text.data(), this->text.data() + this->text.size());
+    }
+
+protected:
+    int_type underflow() override { throw std::ios_base::failure("Input/output error"); }
+
+private:
+    std::string text;
+};
+
+}  // namespace
+
+// A timeline whose read stops short is never taken for a shorter one, and a
+// line cut off by the failure is not read as a line.
+TEST(TimelineReadTest, ReadThatStopsShortIsAnError)
+{
+    const struct {
+        const char* name;
+        std::string text;  // before the failure
+        std::string error;
+    } cases[] = {
+        {"between lines", "1 X\n2\n", "the read failed at line 3"},
+        {"inside a line", "1 X\n2 Es", "the read failed at line 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FailingAfter source(c.text);
+        std::istream in(&source);
+        Timeline timeline;
+        std::string error;
+        EXPECT_FALSE(ParseTimeline(in, timeline, error));
+        EXPECT_EQ(error, c.error);
+    }
 }
 
 // Output that does not reach stdout whole fails the run with the reason, so

@@ -1085,14 +1085,27 @@ std::string TooQuietScore()
     return "tempo 1000\nbar 1\nvoice lead gain=1e-320\nsection a\nlead | c4/4 |\nend\nsong a\nloop\n";
 }
 
+// Sound effects whose second line is unknown: escape codes that would clear
+// a terminal and turn it red, or 20,000 bytes.
+std::string EscapeCodeEffects()
+{
+    return "sound 0 a.ogg peak=0.5\n\033[2J\033[31mRED\n";
+}
+std::string LongLineEffects()
+{
+    std::string line;
+    for (int i = 0; i < 2000; ++i) line += "0123456789";
+    return "sound 0 a.ogg peak=0.5\n" + line + "\n";
+}
+
 // What is put in a source's place.
-enum class Put { Folder, Fifo, LinkToDevZero, Score };
+enum class Put { Folder, Fifo, LinkToDevZero, Score, Text };
 
 struct RefusalCase {
     const char* name;
     const char* source;      // under data/
     Put put;                 // in its place
-    std::string (*score)();  // for Put::Score
+    std::string (*score)();  // for Put::Score, and Put::Text in any other source
     const char* place;       // the start of the message
     const char* reason;
     const char* unmade;  // the file made from it
@@ -1141,6 +1154,12 @@ const RefusalCase kRefusalCases[] = {
      "data/music/battle.txt:7: ", "song sounds 12288 s of notes, more than 7200 s", "mus_d.mp3"},
     {"3000_accents", "music/battle.txt", Put::Score, AccentedScore,
      "data/music/battle.txt:5: ", "a note has more than 16 accents", "mus_d.mp3"},
+    // A bad line is quoted harmless to a terminal, in a line of its own.
+    {"line_of_escape_codes", "sound/effects.txt", Put::Text, EscapeCodeEffects,
+     "data/sound/effects.txt:2: ", "unknown line: \\x1b[2J\\x1b[31mRED\n", "asndcnf.txt"},
+    {"line_past_80_bytes", "sound/effects.txt", Put::Text, LongLineEffects, "data/sound/effects.txt:2: ",
+     "unknown line: 01234567890123456789012345678901234567890123456789012345678901234567890123456789...\n",
+     "asndcnf.txt"},
     // Stopped before the encoder, naming the file it was to make.
     {"song_too_quiet_to_scale", "music/battle.txt", Put::Score, TooQuietScore,
      "out/mus_d.mp3: ", "cannot encode: a sample is not a finite number", "mus_d.mp3"},
@@ -1154,7 +1173,7 @@ TEST_P(DatagenRefusal, SourceItCannotUseStopsItWithTheFileAndReason)
     ScratchDir dir;
     WriteSmallSources(dir);
     const std::filesystem::path source = std::filesystem::path("data") / c.source;
-    if (c.put != Put::Score) std::filesystem::remove(source);
+    if (c.put != Put::Score && c.put != Put::Text) std::filesystem::remove(source);
     switch (c.put) {
     case Put::Folder:
         std::filesystem::create_directory(source);
@@ -1166,6 +1185,7 @@ TEST_P(DatagenRefusal, SourceItCannotUseStopsItWithTheFileAndReason)
         std::filesystem::create_symlink("/dev/zero", source);
         break;
     case Put::Score:
+    case Put::Text:
         dir.Write(source.string(), c.score());
         break;
     }

@@ -104,7 +104,8 @@ int main(int argc, char** argv)
         else
             Run(argv[1], argv[2]);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "quorvane-datagen: %s\n", error.what());
+        // A path may hold control bytes too.
+        std::fprintf(stderr, "quorvane-datagen: %s\n", datagen::Printable(error.what()).c_str());
         return 1;
     }
     return 0;

@@ -141,7 +141,7 @@ int ParsePitch(const std::string& text, const std::string& where)
 {
     static const int semitones[7] = {9, 11, 0, 2, 4, 5, 7};  // a b c d e f g
     if (text.size() < 2 || text[0] < 'a' || text[0] > 'g') {
-        throw SourceError(where + ": bad note " + text);
+        throw SourceError(where + ": bad note " + Quoted(text));
     }
     int key = semitones[text[0] - 'a'];
     size_t i = 1;
@@ -162,7 +162,7 @@ int ParseDrum(const std::string& text, const std::string& where)
                                                       {"o", Drum::HatOpen}, {"c", Drum::Crash}, {"t", Drum::TomLow},
                                                       {"m", Drum::TomHigh}};
     auto it = names.find(text);
-    if (it == names.end()) throw SourceError(where + ": unknown drum " + text);
+    if (it == names.end()) throw SourceError(where + ": unknown drum " + Quoted(text));
     return int(it->second);
 }
 
@@ -180,7 +180,7 @@ VoiceSettings ParseVoice(const std::vector<std::string>& words, const std::strin
                      "vibrato", "depth", "vibrato_delay", "echo", "lowpass", "arp"});
     const std::string wave = kv.Text("wave", "pulse");
     if (!v.kit && (!ParseWave(wave, &v.wave) || v.wave == Wave::Noise)) {
-        throw SourceError(where + ": unknown wave " + wave);
+        throw SourceError(where + ": unknown wave " + Quoted(wave));
     }
     // Times in seconds, cutoffs in Hz. The envelope divides by attack and
     // release, so they stay above 0.
@@ -385,7 +385,7 @@ double PlayPart(const Score& score, const Part& part, double sectionStart, const
             // may hold several. Back-to-back bar lines mark nothing.
             double bars = (position - barStart) / score.barLength;
             if (position != barStart && std::abs(bars - std::round(bars)) > 1e-9) {
-                throw SourceError(Where(path, step.line) + ": voice " + voice.name + " has a bar of " +
+                throw SourceError(Where(path, step.line) + ": voice " + Quoted(voice.name) + " has a bar of " +
                                   std::to_string(position - barStart) + " quarter notes, in bar " +
                                   std::to_string(int(std::lround(barStart / score.barLength)) + 1) + "");
             }
@@ -416,7 +416,7 @@ double PlayPart(const Score& score, const Part& part, double sectionStart, const
     }
     double bars = (position - barStart) / score.barLength;
     if (std::abs(bars - std::round(bars)) > 1e-9) {
-        throw SourceError(Where(path, lastLine) + ": last bar of voice " + voice.name + " is not whole");
+        throw SourceError(Where(path, lastLine) + ": last bar of voice " + Quoted(voice.name) + " is not whole");
     }
     return position;
 }
@@ -498,7 +498,7 @@ Score LoadScore(const std::string& path)
                 continue;
             }
             auto voice = voiceIndex.find(words[0]);
-            if (voice == voiceIndex.end()) Fail(path, line.number, "no voice named " + words[0]);
+            if (voice == voiceIndex.end()) Fail(path, line.number, "no voice named " + Quoted(words[0]));
             SectionVoice& part = sections[current][words[0]];
             if (part.line == 0) part.line = line.number;
             for (size_t i = 1; i < words.size(); ++i) SplitBrackets(words[i], line.number, part.tokens);
@@ -535,10 +535,10 @@ Score LoadScore(const std::string& path)
             order.insert(order.end(), words.begin() + 1, words.end());
             songLine = line.number;
         } else {
-            Fail(path, line.number, "unknown line: " + line.text);
+            Fail(path, line.number, "unknown line: " + Quoted(line.text));
         }
     }
-    if (!current.empty()) Fail(path, 0, "section " + current + " has no end");
+    if (!current.empty()) Fail(path, 0, "section " + Quoted(current) + " has no end");
     if (order.empty()) Fail(path, 0, "no song line");
     // Each section the song names is read once, and the song's length first
     // estimated from the repeats as written: a song far too long is refused
@@ -548,7 +548,7 @@ Score LoadScore(const std::string& path)
     double estimate = 0.0;
     for (const std::string& name : order) {
         auto section = sections.find(name);
-        if (section == sections.end()) Fail(path, 0, "song names unknown section " + name);
+        if (section == sections.end()) Fail(path, 0, "song names unknown section " + Quoted(name));
         if (parts.count(name) == 0) {
             std::vector<Part>& read = parts[name];
             // A section whose voices differ is refused below; until then the
@@ -581,7 +581,8 @@ Score LoadScore(const std::string& path)
             for (const Part& part : parts[name]) {
                 const double length = PlayPart(score, part, 0.0, path, nullptr);
                 if (sectionLength >= 0.0 && std::abs(length - sectionLength) > 1e-9) {
-                    Fail(path, part.line, "voice " + part.voiceName + " of section " + name + " differs in length");
+                    Fail(path, part.line,
+                         "voice " + Quoted(part.voiceName) + " of section " + Quoted(name) + " differs in length");
                 }
                 sectionLength = length;
             }

@@ -79,7 +79,7 @@ Image LoadSpriteGrid(const std::string& path)
         } else if (words[0] == "grid" && words.size() == 1) {
             inGrid = true;
         } else {
-            Fail(path, line.number, "unknown line: " + line.text);
+            Fail(path, line.number, "unknown line: " + Quoted(line.text));
         }
     }
     if (width <= 0 || height <= 0) Fail(path, 0, "missing size");
@@ -94,7 +94,7 @@ Image LoadSpriteGrid(const std::string& path)
         }
         for (char c : cells[size_t(y)]) {
             if (!known[static_cast<unsigned char>(c)]) {
-                Fail(path, gridLine + y, std::string("undefined colour key '") + c + "'");
+                Fail(path, gridLine + y, "undefined colour key '" + Quoted(std::string(1, c)) + "'");
             }
         }
     }
@@ -186,7 +186,7 @@ void BuildSheets(const std::string& sheetsPath, const std::string& spriteDir, co
             const int index = ParseIntegerIn(words[1], 0, across * (sheet.height / tileH) - 1, where, "tile index");
             Image tile = LoadSpriteGrid(spriteDir + "/" + words[2]);
             if (tile.width != tileW || tile.height != tileH) {
-                Fail(sheetsPath, line.number, words[2] + " is not the sheet's tile size");
+                Fail(sheetsPath, line.number, Quoted(words[2]) + " is not the sheet's tile size");
             }
             int left = (index % across) * tileW, top = (index / across) * tileH;
             for (int y = 0; y < tileH; ++y) {
@@ -196,10 +196,10 @@ void BuildSheets(const std::string& sheetsPath, const std::string& spriteDir, co
             WriteWholeFile(outDir + "/" + fileName, EncodeBmp24(sheet));
             fileName.clear();
         } else {
-            Fail(sheetsPath, line.number, "unknown line: " + line.text);
+            Fail(sheetsPath, line.number, "unknown line: " + Quoted(line.text));
         }
     }
-    if (!fileName.empty()) Fail(sheetsPath, 0, "sheet " + fileName + " has no end");
+    if (!fileName.empty()) Fail(sheetsPath, 0, "sheet " + Quoted(fileName) + " has no end");
 }
 
 namespace {

@@ -35,7 +35,7 @@ void RenderLayer(const std::vector<std::string>& words, const std::string& where
                      "lowpass", "lowpass_to", "highpass", "repeat",  "every",   "fade",  "step"});
     Wave wave = Wave::Noise;
     if (!isNoise && !ParseWave(kv.Text("wave", "sine"), &wave)) {
-        throw SourceError(where + ": unknown wave " + kv.Text("wave", ""));
+        throw SourceError(where + ": unknown wave " + Quoted(kv.Text("wave", "")));
     }
     // Times in seconds, pitches and cutoffs in Hz up to half the sample rate.
     // The glide divides by from, so it stays above 0.
@@ -139,7 +139,7 @@ std::vector<SoundEffect> RenderSoundEffects(const std::string& effectsPath)
             for (size_t i = 0; i < mix.size(); ++i) samples[lead + i] = float(mix[i] * peak / loudest);
             open = false;
         } else {
-            Fail(effectsPath, line.number, "unknown line: " + line.text);
+            Fail(effectsPath, line.number, "unknown line: " + Quoted(line.text));
         }
     }
     if (open) Fail(effectsPath, 0, "last sound has no end");

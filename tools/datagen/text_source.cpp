@@ -47,6 +47,38 @@ std::string RangeText(double min, double max)
 
 }  // namespace
 
+std::string Printable(const std::string& text)
+{
+    std::string shown;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        // The C1 controls too, as UTF-8 writes them: some terminals obey them.
+        const size_t control = byte < 0x20 || byte == 0x7f ? 1 : byte == 0xc2 && next >= 0x80 && next <= 0x9f ? 2 : 0;
+        if (control == 0) {
+            shown += text[i];
+            continue;
+        }
+        for (size_t k = 0; k < control; ++k) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(text[i + k]));
+            shown += escaped;
+        }
+        i += control - 1;
+    }
+    return shown;
+}
+
+std::string Quoted(const std::string& text)
+{
+    constexpr size_t kLongest = 80;
+    if (text.size() <= kLongest) return Printable(text);
+    // Back to the start of a UTF-8 character the cut would fall inside.
+    size_t cut = kLongest;
+    for (int back = 0; back < 3 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80; ++back) --cut;
+    return Printable(text.substr(0, cut)) + "...";
+}
+
 void Fail(const std::string& path, int line, const std::string& message)
 {
     std::ostringstream out;
@@ -175,10 +207,10 @@ double ParseNumber(const std::string& text, const std::string& where)
 {
     char* end = nullptr;
     double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0') throw SourceError(where + ": not a number: " + text);
+    if (text.empty() || *end != '\0') throw SourceError(where + ": not a number: " + Quoted(text));
     // strtod reads "nan" and "inf", and gives inf for a number too big for a
     // double; NaN would also slip through every range check after this.
-    if (!std::isfinite(value)) throw SourceError(where + ": not a finite number: " + text);
+    if (!std::isfinite(value)) throw SourceError(where + ": not a finite number: " + Quoted(text));
     return value;
 }
 
@@ -186,7 +218,8 @@ double ParseNumberIn(const std::string& text, double min, double max, const std:
 {
     const std::string label = Labelled(where, name);
     const double value = ParseNumber(text, label);
-    if (value < min || value > max) throw SourceError(label + ": " + text + " is outside " + RangeText(min, max));
+    if (value < min || value > max)
+        throw SourceError(label + ": " + Quoted(text) + " is outside " + RangeText(min, max));
     return value;
 }
 
@@ -196,7 +229,7 @@ int ParseIntegerIn(const std::string& text, int min, int max, const std::string&
     const double value = ParseNumber(text, label);
     // Checked before the conversion: int() of a double out of its range is undefined.
     if (value < min || value > max || value != std::floor(value)) {
-        throw SourceError(label + ": " + text + " is not a whole number in " + RangeText(min, max));
+        throw SourceError(label + ": " + Quoted(text) + " is not a whole number in " + RangeText(min, max));
     }
     return int(value);
 }
@@ -206,7 +239,7 @@ KeyValues::KeyValues(const std::vector<std::string>& words, size_t first, const 
     for (size_t i = first; i < words.size(); ++i) {
         size_t eq = words[i].find('=');
         if (eq == std::string::npos || eq == 0) {
-            throw SourceError(where + ": expected key=value, got " + words[i]);
+            throw SourceError(where + ": expected key=value, got " + Quoted(words[i]));
         }
         values_[words[i].substr(0, eq)] = words[i].substr(eq + 1);
     }
@@ -235,7 +268,7 @@ void KeyValues::CheckAllowed(const std::vector<std::string>& allowed) const
     for (const auto& [key, value] : values_) {
         bool known = false;
         for (const auto& name : allowed) known = known || name == key;
-        if (!known) throw SourceError(where_ + ": unknown setting " + key);
+        if (!known) throw SourceError(where_ + ": unknown setting " + Quoted(key));
     }
 }
 

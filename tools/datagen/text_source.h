@@ -48,6 +48,13 @@ private:
     std::string where_;
 };
 
+// Text for an error line, with its control bytes shown as \xNN: the line
+// stays one line and does nothing to a terminal.
+std::string Printable(const std::string& text);
+// A piece of a source for an error line: Printable, of at most its first 80
+// bytes (a character is not cut), then "..." when there is more.
+std::string Quoted(const std::string& text);
+
 [[noreturn]] void Fail(const std::string& path, int line, const std::string& message);
 // "path: what: REASON", the reason the system gave for error (an errno).
 [[noreturn]] void FailSystem(const std::string& path, const std::string& what, int error);

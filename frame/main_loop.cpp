@@ -83,10 +83,10 @@ int StartUp()
 
     if (Hooks.loadImages != nullptr) Hooks.loadImages();
     if (LoadParticleImage() == 0) {
-        // Most often the game was started from another folder.
-        ReportUnusableFile("bmpaa.png",
-                           "the game cannot start without it; start it from its own folder, "
-                           "the one that holds its data files");
+        // Missing, most often the game was started from another folder; a
+        // file it refused says nothing of where it was started.
+        ReportUnusableFile("bmpaa.png", "the game cannot start without it",
+                           "start it from its own folder, the one that holds its data files");
         return -1;
     }
     LoadSoundConfig();

@@ -113,5 +113,6 @@ std::FILE* OpenDataFile(const char* file);
 // "<file> in <folder> cannot be read (<reason>); <consequence>", the reason
 // being what its last load found: the system's words, what the file is when
 // it is not a regular file, or its decoder's. The file is named the game's
-// way (Shift-JIS, "sound\\x.ogg").
-void ReportUnusableFile(const char* file, const char* consequence);
+// way (Shift-JIS, "sound\\x.ogg"). `ifMissing`, when given, follows the
+// consequence only when the file is not there at all.
+void ReportUnusableFile(const char* file, const char* consequence, const char* ifMissing = nullptr);

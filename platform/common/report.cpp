@@ -52,7 +52,7 @@ std::string SdlSays(const char* otherwise)
     return said != nullptr && *said != '\0' ? said : otherwise;
 }
 
-void ReportUnusable(const char* file, const char* consequence)
+void ReportUnusable(const char* file, const char* consequence, const char* ifMissing)
 {
     FileNote note = NoteFor(file);
     if (!note.noted) {
@@ -62,7 +62,8 @@ void ReportUnusable(const char* file, const char* consequence)
         note = NoteFor(file);
     }
     if (note.missing) {
-        Report("%s was not found in %s; %s", Shown(file).c_str(), Folder().c_str(), consequence);
+        Report("%s was not found in %s; %s%s%s", Shown(file).c_str(), Folder().c_str(), consequence,
+               ifMissing != nullptr ? "; " : "", ifMissing != nullptr ? ifMissing : "");
     } else if (note.noted) {
         const std::string problem = "cannot be read (" + note.reason + ")";
         ReportFile(file, problem.c_str(), consequence);
@@ -74,7 +75,7 @@ void ReportUnusable(const char* file, const char* consequence)
 
 }  // namespace kitcore
 
-void ReportUnusableFile(const char* file, const char* consequence)
+void ReportUnusableFile(const char* file, const char* consequence, const char* ifMissing)
 {
-    kitcore::ReportUnusable(file, consequence);
+    kitcore::ReportUnusable(file, consequence, ifMissing);
 }

@@ -18,8 +18,8 @@ void ReportFile(const char* file, const char* problem, const char* consequence);
 std::string SdlSays(const char* otherwise = "its decoder refused it without a reason");
 
 // A file the game could not use, from what its last load found:
-// "<file> was not found in <folder>; <consequence>" when it is not there,
-// else "<file> in <folder> cannot be read (<reason>); <consequence>".
-void ReportUnusable(const char* file, const char* consequence);
+// "<file> was not found in <folder>; <consequence>[; <ifMissing>]" when it is
+// not there, else "<file> in <folder> cannot be read (<reason>); <consequence>".
+void ReportUnusable(const char* file, const char* consequence, const char* ifMissing = nullptr);
 
 }  // namespace kitcore

@@ -82,19 +82,19 @@ TEST_F(StartUpTest, SettingTwoIsTheSmallWindowDrawnStraight)
 
 TEST_F(StartUpTest, FailuresEndWithMinusOne)
 {
-    const std::string cannotStart =
-        "; the game cannot start without it; start it from its own folder, the one that holds its data files";
+    const std::string cannotStart = "; the game cannot start without it";
     {
         ScratchDir dir;  // no particle image: started from another folder
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(StartUp(), -1);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-                  ReportLine("bmpaa.png was not found in " + fs::current_path().string() + cannotStart));
+                  ReportLine("bmpaa.png was not found in " + fs::current_path().string() + cannotStart +
+                             "; start it from its own folder, the one that holds its data files"));
         EXPECT_EQ(CountCalls("StartLibrary"), 1);
         EXPECT_EQ(CountCalls("EndLibrary"), 0);
     }
     {
-        ScratchDir dir;
+        ScratchDir dir;  // there, but refused: the folder is the right one
         dir.Write("bmpaa.png", "not a picture");
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(StartUp(), -1);

@@ -87,7 +87,7 @@ consequence() {
   case $1 in
     tilebmp.bmp) echo "the heroes' pictures will be missing" ;;
     tileteki.bmp) echo "the enemies' pictures will be missing" ;;
-    bmpaa.png) echo "the game cannot start without it; start it from its own folder, the one that holds its data files" ;;
+    bmpaa.png) echo "the game cannot start without it" ;;  # there, though damaged: no advice on the folder
     sound/*) echo "sound effect $sound_id will be silent" ;;
     *.mp3) echo "no music plays in its place" ;;
   esac

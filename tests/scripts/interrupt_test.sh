@@ -59,9 +59,10 @@ start() {
   fail "the first fuzzer did not start within 60 s"
 }
 
+# There, and not only waiting for its status to be read.
 running() {
-  local state
-  state=$(ps -o stat= -p "$1") && [[ $state != Z* ]]
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) && [ "$(cut -d ' ' -f 1 <<<"${stat##*) }")" != Z ]
 }
 
 # Waits for ./test, 60 s at most, then ends whatever it left running.

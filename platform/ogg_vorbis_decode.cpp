@@ -233,13 +233,10 @@ void PutLe(std::vector<unsigned char>& out, size_t at, uint32_t value, int bytes
 void WriteWavHeader(std::vector<unsigned char>& wav, const Format& format)
 {
     const uint32_t frameBytes = 2 * static_cast<uint32_t>(format.channels);
-    const uint32_t dataBytes = static_cast<uint32_t>(wav.size() - WavHeaderBytes);
-    const unsigned char* tags[] = {reinterpret_cast<const unsigned char*>("RIFF"),
-                                   reinterpret_cast<const unsigned char*>("WAVEfmt "),
-                                   reinterpret_cast<const unsigned char*>("data")};
-    std::copy(tags[0], tags[0] + 4, wav.begin());
+    const auto dataBytes = static_cast<uint32_t>(wav.size() - WavHeaderBytes);
+    std::memcpy(wav.data(), "RIFF", 4);
     PutLe(wav, 4, 36 + dataBytes, 4);
-    std::copy(tags[1], tags[1] + 8, wav.begin() + 8);
+    std::memcpy(wav.data() + 8, "WAVEfmt ", 8);
     PutLe(wav, 16, 16, 4);  // the format's size
     PutLe(wav, 20, 1, 2);   // integer PCM
     PutLe(wav, 22, static_cast<uint32_t>(format.channels), 2);
@@ -247,7 +244,7 @@ void WriteWavHeader(std::vector<unsigned char>& wav, const Format& format)
     PutLe(wav, 28, static_cast<uint32_t>(format.rate) * frameBytes, 4);
     PutLe(wav, 32, frameBytes, 2);
     PutLe(wav, 34, 16, 2);
-    std::copy(tags[2], tags[2] + 4, wav.begin() + 36);
+    std::memcpy(wav.data() + 36, "data", 4);
     PutLe(wav, 40, dataBytes, 4);
 }
 

@@ -84,9 +84,9 @@ OggWalk WalkOggPages(const std::vector<unsigned char>& bytes, int mostStreams)
 {
     OggWalk walk;
     std::vector<Stream> open;
-    // Streams begun together open a link; the next link begins once every
-    // stream of this one has ended.
-    bool afterFirstPages = true;
+    // Streams begun on pages back to back open a link together; the next
+    // link begins once every stream of this one has ended.
+    bool previousBegan = true;
     size_t at = 0;
     for (; at < bytes.size(); at = walk.end) {
         const unsigned char* header = bytes.data() + at;
@@ -112,7 +112,7 @@ OggWalk WalkOggPages(const std::vector<unsigned char>& bytes, int mostStreams)
                 walk.problem = Page(at) + " begins a second stream of serial number " + std::to_string(page.serial);
                 return walk;
             }
-            if (!afterFirstPages && !open.empty()) {
+            if (!previousBegan && !open.empty()) {
                 walk.problem = Page(at) + " begins a stream while those before it go on";
                 return walk;
             }
@@ -132,7 +132,7 @@ OggWalk WalkOggPages(const std::vector<unsigned char>& bytes, int mostStreams)
         } else {
             stream->next = uint64_t{page.sequence} + 1;
         }
-        afterFirstPages = page.begins;
+        previousBegan = page.begins;
         if (page.ends) open.erase(stream);
         walk.end = at + length;
     }

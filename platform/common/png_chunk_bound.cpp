@@ -81,6 +81,8 @@ public:
     }
 
 private:
+    // Text goes 64 KiB a call: a refusal names the total where the call
+    // that passed the bound left it.
     static constexpr size_t OutSize = 64 << 10;
     static constexpr size_t MostIn = 1 << 30;
     z_stream z_{};

@@ -566,14 +566,14 @@ TEST_F(PlatformDrawTest, PicturesThatCannotBeUsedAreNamedWithTheirReason)
         // Compressed text and colour profiles before the image data that
         // inflate past the bound all together: the last byte of a text, of
         // an international text, of a profile, a text whose stream stops
-        // short later, and a file that holds eight times the bound, 34 KB.
+        // short later, and a profile with 16 texts, 34 MiB in all.
         // The game stops on the first call of zlib past it. Small files,
         // each of which its decoder would take.
         {"inflated_text.png", WholePng(ZText(10) + ZText(TextBound / 2) + ZText(TextBound / 2 - 9)),
          cannotRead("inflated_text.png", pastBound(TextBound + 1))},
         {"inflated_itext.png", WholePng(IText(TextBound + 1)),
          cannotRead("inflated_itext.png", pastBound(TextBound + 1))},
-        {"profile.png", WholePng(Profile(TextBound / 4 + 1) + ZText(TextBound / 2) + IText(TextBound / 4)),
+        {"profile.png", WholePng(ZText(TextBound / 2) + IText(TextBound / 4) + Profile(TextBound / 4 + 1)),
          cannotRead("profile.png", pastBound(TextBound + 1))},
         {"cut_inflated_text.png",
          WholePng(PngChunk("zTXt", Keyword + '\0' + CutShort(Deflated(std::string(TextBound * 2, 'a')), 8))),
@@ -585,7 +585,7 @@ TEST_F(PlatformDrawTest, PicturesThatCannotBeUsedAreNamedWithTheirReason)
          }()),
          cannotRead("most_text.png", pastBound(TextBound - 10 + InflateStep))},
         // Image data whose stream goes on after the last row: by a byte,
-        // and by 8 MiB of zeros, 8 KB of them.
+        // and by 8 MiB of zeros, in 48 KB.
         {"past_rows.png",
          PngHeader(2, 2) + PngChunk("IDAT", Deflated(std::string(2 * 9 + 1, '\0'))) + PngChunk("IEND", ""),
          cannotRead("past_rows.png", pastRows)},
@@ -630,8 +630,9 @@ TEST_F(PlatformDrawTest, PngsWithinTheTextBoundOrWithFaultsTheDecoderDropsLoad)
         {"texts.png", WholePng(TextChunks(16))},
         {"many_texts.png", WholePng(TextChunks(17))},
         {"exif_texts.png", WholePng(ExifTexts())},
-        // One text fewer would load before; after its 16 a text whose CRC
-        // is wrong, and 8 suggested palettes after 9 texts.
+        // Refused before in the words of a warning that came after libpng's
+        // count ran out: a 17th text whose CRC is wrong (libpng drops it),
+        // and 8 suggested palettes after 9 texts.
         {"bad_crc_text.png", WholePng(TextChunks(16) + WithBadCrc(PlainText(10)))},
         {"palettes.png", WholePng([] {
              std::string chunks = PlainText(10);
@@ -693,8 +694,8 @@ TEST_F(PlatformDrawTest, PngImageDataEndsWithItsLastRow)
         {3, 1, 4, 0, true, 3 * (1 + 1)},
         // Passes 1 to 7: 25 pixels of 2 bytes, 1+1+1+2+1+3+2 rows.
         {5, 5, 8, 4, true, 25 * 2 + 11},
-        // Passes 1, 2, 4, 6 and 7: 2+1+2+4 pixels of 2 bits, 3 of them in
-        // the last pass's one byte of 9.
+        // Passes 1, 2, 4 and 6, a row of one byte each (2, 1, 2 and 4
+        // pixels of 2 bits), and pass 7, a row of 9 pixels in 3 bytes.
         {9, 2, 2, 3, true, 2 + 2 + 2 + 2 + (1 + 3)},
         // Every pass full: 64 pixels of 3 bytes, 1+1+1+2+2+4+4 rows.
         {8, 8, 8, 2, true, 64 * 3 + 15},

@@ -26,7 +26,7 @@
 #include "platform/common/sjis.h"
 #include "platform/common/text.h"
 #include "platform/kit.h"
-#include "platform/sdl_sound_length.h"
+#include "platform/sdl_sound_effect.h"
 
 namespace {
 
@@ -629,11 +629,11 @@ int LoadSoundFile(const char* path, int buffers)
     Sound snd;
     snd.buffers = buffers >= 1 && buffers <= SoundBuffers ? buffers : SoundBuffers;
     if (S().audio) {
-        // The mixer keeps a sound decoded whole: it is measured first, on
-        // the bytes the mixer then decodes.
+        // The mixer keeps a sound decoded whole: it is checked first, and an
+        // Ogg Vorbis one decoded, so that the mixer gets only samples.
         std::vector<unsigned char> bytes;
         std::string problem = kitcore::ReadWholeFile(stream, sdlkit::LargestSoundFile, "sound effect", bytes);
-        if (problem.empty()) problem = sdlkit::SoundProblem(bytes);
+        if (problem.empty()) problem = sdlkit::ReadySoundForMixer(bytes);
         if (!problem.empty()) {
             kitcore::NoteUnusable(path, problem);
             return -1;

@@ -1,242 +1,293 @@
 #include "platform/vorbis_setup.h"
 
-#include <ogg/ogg.h>
-
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace sdlkit {
 
 namespace {
 
-// Vorbis packs its fields from the low bit of each byte up.
+// Vorbis packs its fields from the low bit of each byte up. Past the end a
+// read gives 0 and the reader stays failed, where libvorbis's reads give -1
+// and the header is refused, at its framing bit at the latest.
 class BitReader {
 public:
-    BitReader(const unsigned char* data, size_t size) : data(data), bits(static_cast<unsigned long long>(size) * 8) {}
-    // False, reading nothing, when fewer than `count` (at most 32) bits are left.
-    bool Read(int count, uint32_t& value)
+    BitReader(const unsigned char* data, size_t size) : data(data), size(size), bits(uint64_t{size} * 8) {}
+    uint32_t Read(int count)
     {
-        if (static_cast<unsigned long long>(count) > bits - at) return false;
-        value = 0;
+        if (failed || static_cast<uint64_t>(count) > bits - at) {
+            failed = true;
+            return 0;
+        }
+        uint32_t value = 0;
         for (int got = 0; got < count;) {
             const int shift = static_cast<int>(at % 8);
             const int take = std::min(8 - shift, count - got);
-            const uint32_t part = (data[at / 8] >> shift) & ((1u << take) - 1);
-            value |= part << got;
+            value |= static_cast<uint32_t>((data[at / 8] >> shift) & ((1u << take) - 1)) << got;
             got += take;
             at += take;
         }
-        return true;
+        return value;
     }
-    bool Skip(unsigned long long count)
+    void Skip(uint64_t count)
     {
-        if (count > bits - at) return false;
-        at += count;
-        return true;
+        if (failed || count > bits - at)
+            failed = true;
+        else
+            at += count;
     }
+    bool Failed() const { return failed; }
+    // The bytes not yet touched, which libvorbis checks a codebook's
+    // lengths and values against before it allocates for them.
+    uint64_t BytesLeft() const { return size - (at + 7) / 8; }
 
 private:
     const unsigned char* data;
-    unsigned long long bits;
-    unsigned long long at = 0;
+    uint64_t size;
+    uint64_t bits;
+    uint64_t at = 0;
+    bool failed = false;
 };
+
+constexpr size_t SignatureBytes = 7;
+
+bool Starts(const unsigned char* packet, size_t size, unsigned char type)
+{
+    return size >= SignatureBytes && packet[0] == type && std::memcmp(packet + 1, "vorbis", 6) == 0;
+}
 
 // The bits that hold any number up to `value`.
 int BitsFor(uint32_t value)
 {
-    int bits = 0;
-    for (; value != 0; value >>= 1) ++bits;
-    return bits;
+    return static_cast<int>(std::bit_width(value));
 }
 
 // The values of a lookup of type 1: the largest r with r^dimensions at most
 // `entries`.
-unsigned long long Lookup1Values(uint32_t entries, uint32_t dimensions)
+uint64_t Lookup1Values(uint32_t entries, uint32_t dimensions)
 {
     if (entries == 0 || dimensions == 0) return 0;
-    const auto fits = [&](unsigned long long r) {
-        unsigned long long power = 1;
+    const auto fits = [&](uint64_t r) {
+        uint64_t power = 1;
         for (uint32_t i = 0; i < dimensions; ++i) {
             power *= r;
             if (power > entries) return false;
+            if (r == 1) break;
         }
         return true;
     };
-    auto r = static_cast<unsigned long long>(std::pow(static_cast<double>(entries), 1.0 / dimensions));
+    auto r = static_cast<uint64_t>(std::pow(static_cast<double>(entries), 1.0 / dimensions));
+    r = std::max<uint64_t>(r, 1);
     while (r > 1 && !fits(r)) --r;
     while (fits(r + 1)) ++r;
-    return std::max(r, 1ULL);
+    return r;
 }
 
-// The codeword lengths of a codebook; false where it ends or is faulty.
-bool SkipLengths(BitReader& in, uint32_t entries)
+struct Codebook {
+    uint32_t dimensions = 0;
+    uint32_t entries = 0;
+    uint32_t lookup = 0;
+};
+
+bool ReadCodebook(BitReader& in, Codebook& book, SetupCosts& costs)
 {
-    uint32_t ordered = 0;
-    if (!in.Read(1, ordered)) return false;
-    if (ordered != 0) {
+    if (in.Read(24) != 0x564342) return false;
+    book.dimensions = in.Read(16);
+    book.entries = in.Read(24);
+    if (in.Failed()) return false;
+    costs.entries += book.entries;
+    if (BitsFor(book.dimensions) + BitsFor(book.entries) > 24) return false;
+    const uint32_t ordered = in.Read(1);
+    if (ordered == 0) {
+        const bool sparse = in.Read(1) != 0;
+        if (in.Failed() || (uint64_t{book.entries} * (sparse ? 1 : 5) + 7) / 8 > in.BytesLeft()) return false;
+        for (uint32_t entry = 0; entry < book.entries && !in.Failed(); ++entry)
+            if (!sparse || in.Read(1) != 0) in.Read(5);
+    } else {
         // Runs of entries of one length, each length one longer than the last.
-        uint32_t length = 0;
-        if (!in.Read(5, length)) return false;
-        for (uint32_t entry = 0, run = 0; entry < entries; entry += run, ++length) {
-            if (length >= 32 || !in.Read(BitsFor(entries - entry), run) || run > entries - entry) return false;
+        uint32_t length = in.Read(5) + 1;
+        for (uint32_t entry = 0; entry < book.entries && !in.Failed(); ++length) {
+            const uint32_t run = in.Read(BitsFor(book.entries - entry));
+            if (length > 32 || run > book.entries - entry || (run > 0 && ((run - 1) >> (length - 1)) > 1)) return false;
+            entry += run;
+        }
+    }
+    book.lookup = in.Read(4);
+    if (in.Failed() || book.lookup > 2) return false;
+    if (book.lookup == 0) return true;
+    // Whatever the lookup holds, the decoder unpacks a vector for each entry.
+    costs.values += uint64_t{book.entries} * book.dimensions;
+    in.Skip(64);  // the minimum and the step
+    const uint32_t valueBits = in.Read(4) + 1;
+    in.Read(1);
+    const uint64_t values =
+        book.lookup == 1 ? Lookup1Values(book.entries, book.dimensions) : uint64_t{book.entries} * book.dimensions;
+    if (in.Failed() || (values * valueBits + 7) / 8 > in.BytesLeft()) return false;
+    in.Skip(values * valueBits);
+    return !in.Failed();
+}
+
+bool ReadFloor(BitReader& in, const std::vector<Codebook>& books)
+{
+    const uint32_t type = in.Read(16);
+    if (in.Failed() || type > 1) return false;
+    if (type == 0) {
+        const uint32_t order = in.Read(8), rate = in.Read(16), barkMap = in.Read(16);
+        in.Read(6), in.Read(8);
+        const uint32_t count = in.Read(4) + 1;
+        if (in.Failed() || order < 1 || rate < 1 || barkMap < 1) return false;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t book = in.Read(8);
+            if (in.Failed() || book >= books.size() || books[book].lookup == 0 || books[book].dimensions < 1)
+                return false;
         }
         return true;
     }
-    uint32_t sparse = 0;
-    if (!in.Read(1, sparse)) return false;
-    if (sparse == 0) return in.Skip(5ULL * entries);
-    for (uint32_t entry = 0; entry < entries; ++entry) {
-        uint32_t used = 0;
-        if (!in.Read(1, used) || (used != 0 && !in.Skip(5))) return false;
+    const uint32_t partitions = in.Read(5);
+    std::vector<uint32_t> classOf(partitions);
+    uint32_t classes = 0;
+    for (uint32_t& c : classOf) classes = std::max(classes, (c = in.Read(4)) + 1);
+    std::vector<uint32_t> dimensions(classes);
+    for (uint32_t& d : dimensions) {
+        d = in.Read(3) + 1;
+        const uint32_t subclasses = in.Read(2);
+        if (subclasses != 0 && in.Read(8) >= books.size()) return false;
+        for (uint32_t k = 0; k < (1u << subclasses); ++k)
+            if (in.Read(8) > books.size()) return false;  // a book number plus one, 0 for none
     }
+    in.Read(2);  // the multiplier
+    const int rangeBits = static_cast<int>(in.Read(4));
+    if (in.Failed()) return false;
+    // At most 63 posts, each a place along the range, and none twice.
+    std::vector<uint32_t> posts = {0, 1u << rangeBits};
+    for (uint32_t c : classOf) {
+        if (posts.size() + dimensions[c] > 63 + 2) return false;
+        for (uint32_t k = 0; k < dimensions[c]; ++k) posts.push_back(in.Read(rangeBits));
+    }
+    std::sort(posts.begin(), posts.end());
+    return !in.Failed() && std::adjacent_find(posts.begin(), posts.end()) == posts.end();
+}
+
+bool ReadResidue(BitReader& in, const std::vector<Codebook>& books, SetupCosts& costs)
+{
+    const uint32_t type = in.Read(16);
+    if (in.Failed() || type > 2) return false;
+    in.Read(24), in.Read(24), in.Read(24);  // begin, end, partition size
+    const uint32_t partitions = in.Read(6) + 1;
+    const uint32_t classBook = in.Read(8);
+    int cascades = 0;
+    for (uint32_t i = 0; i < partitions; ++i) {
+        uint32_t cascade = in.Read(3);
+        if (in.Read(1) != 0) cascade |= in.Read(5) << 3;
+        cascades += std::popcount(cascade);
+    }
+    for (int i = 0; i < cascades; ++i) {
+        const uint32_t book = in.Read(8);
+        if (in.Failed() || book >= books.size() || books[book].lookup == 0) return false;
+    }
+    if (in.Failed() || classBook >= books.size() || books[classBook].dimensions < 1) return false;
+    // Partitions^dimensions rows, which libvorbis bounds by the entries.
+    const Codebook& book = books[classBook];
+    uint64_t rows = 1;
+    for (uint32_t i = 0; i < book.dimensions; ++i)
+        if ((rows *= partitions) > book.entries) return false;
+    costs.mapValues += rows * book.dimensions;
     return true;
 }
 
-// The rest of a lookup of type 1 or 2; false where it ends or is faulty.
-bool SkipLookup(BitReader& in, uint32_t type, uint32_t entries, uint32_t dimensions)
+bool ReadMapping(BitReader& in, int channels, uint32_t floors, uint32_t residues)
 {
-    // The minimum and the step, 32 bits each, then each value's width.
-    uint32_t valueBits = 0;
-    if (!in.Skip(64) || !in.Read(4, valueBits) || !in.Skip(1)) return false;
-    const unsigned long long values =
-        type == 1 ? Lookup1Values(entries, dimensions) : static_cast<unsigned long long>(entries) * dimensions;
-    return in.Skip(values * (valueBits + 1));
-}
-
-constexpr unsigned char SetupSignature[7] = {5, 'v', 'o', 'r', 'b', 'i', 's'};
-constexpr unsigned char IdentSignature[7] = {1, 'v', 'o', 'r', 'b', 'i', 's'};
-
-bool Starts(const ogg_packet& packet, const unsigned char (&signature)[7])
-{
-    return packet.bytes >= 7 && std::memcmp(packet.packet, signature, 7) == 0;
-}
-
-// A page found by libogg, whose checksum it has checked, in the file's bytes.
-ogg_page PageAt(const std::vector<unsigned char>& bytes, size_t offset)
-{
-    ogg_page page;
-    page.header = const_cast<unsigned char*>(bytes.data() + offset);
-    page.header_len = 27 + page.header[26];
-    page.body = page.header + page.header_len;
-    page.body_len = 0;
-    for (long i = 0; i < page.header[26]; ++i) page.body_len += page.header[27 + i];
-    return page;
-}
-
-int SerialAt(const std::vector<unsigned char>& bytes, size_t offset)
-{
-    const unsigned char* at = bytes.data() + offset + 14;
-    return static_cast<int>(at[0] | at[1] << 8 | at[2] << 16 | static_cast<uint32_t>(at[3]) << 24);
-}
-
-// Where each whole page of the file starts, as vorbisfile finds them;
-// stops past `mostStreams` streams begun.
-std::vector<size_t> PagesOf(const std::vector<unsigned char>& bytes, int mostStreams, int& streams)
-{
-    std::vector<size_t> pages;
-    ogg_sync_state sync;
-    ogg_sync_init(&sync);
-    // Fed a piece at a time, so that libogg's copy stays small.
-    constexpr size_t Piece = 1 << 16;
-    size_t fed = 0, at = 0;
-    while (streams <= mostStreams) {
-        ogg_page page;
-        const long step = ogg_sync_pageseek(&sync, &page);
-        if (step > 0) {
-            pages.push_back(at);
-            if (ogg_page_bos(&page) != 0) ++streams;
+    if (in.Read(16) != 0 || in.Failed()) return false;
+    const uint32_t submaps = in.Read(1) != 0 ? in.Read(4) + 1 : 1;
+    if (in.Read(1) != 0) {
+        const uint32_t steps = in.Read(8) + 1;
+        const int bits = BitsFor(static_cast<uint32_t>(channels - 1));
+        for (uint32_t i = 0; i < steps; ++i) {
+            const uint32_t magnitude = in.Read(bits), angle = in.Read(bits);
+            if (in.Failed() || magnitude == angle || magnitude >= static_cast<uint32_t>(channels) ||
+                angle >= static_cast<uint32_t>(channels))
+                return false;
         }
-        if (step != 0) {
-            at += static_cast<size_t>(step > 0 ? step : -step);
-            continue;
-        }
-        if (fed == bytes.size()) break;
-        const size_t now = std::min(Piece, bytes.size() - fed);
-        char* to = ogg_sync_buffer(&sync, static_cast<long>(now));
-        if (to == nullptr) break;
-        std::memcpy(to, bytes.data() + fed, now);
-        ogg_sync_wrote(&sync, static_cast<long>(now));
-        fed += now;
     }
-    ogg_sync_clear(&sync);
-    return pages;
-}
-
-// What the setup header of the stream begun on page `first` declares, read
-// as vorbisfile reads a link's headers: the identification header whole on
-// that page, then the stream's later pages, whatever lies between them, up
-// to its third packet or a page missing. A page libogg refuses is passed
-// over, as vorbisfile does. Another stream of the same serial number begun
-// later ends this one's headers at the latest, so the work for all of them
-// stays near the file's size.
-CodebookSizes SetupOfStream(const std::vector<unsigned char>& bytes, const std::vector<size_t>& pages, size_t first)
-{
-    CodebookSizes sizes;
-    ogg_page page = PageAt(bytes, pages[first]);
-    const int serial = ogg_page_serialno(&page);
-    ogg_stream_state stream;
-    if (ogg_stream_init(&stream, serial) != 0) return sizes;
-    ogg_stream_pagein(&stream, &page);
-    int packets = 0;
-    for (size_t next = first + 1;;) {
-        ogg_packet packet;
-        int out = 0;
-        while (packets < 3 && (out = ogg_stream_packetout(&stream, &packet)) == 1) {
-            if (++packets == 1 && !Starts(packet, IdentSignature)) out = -1;
-            if (packets == 3) sizes = DeclaredCodebookSizes(packet.packet, static_cast<size_t>(packet.bytes));
-        }
-        if (packets == 0 || packets == 3 || out < 0) break;
-        while (next < pages.size() && SerialAt(bytes, pages[next]) != serial) ++next;
-        if (next == pages.size()) break;
-        page = PageAt(bytes, pages[next++]);
-        ogg_stream_pagein(&stream, &page);
+    if (in.Read(2) != 0) return false;
+    if (submaps > 1)
+        for (int i = 0; i < channels; ++i)
+            if (in.Read(4) >= submaps) return false;
+    for (uint32_t i = 0; i < submaps; ++i) {
+        in.Read(8);
+        if (in.Read(8) >= floors || in.Read(8) >= residues) return false;
     }
-    ogg_stream_clear(&stream);
-    return sizes;
+    return !in.Failed();
 }
 
 }  // namespace
 
-CodebookSizes DeclaredCodebookSizes(const unsigned char* packet, size_t size)
+IdentHeader ReadIdentHeader(const unsigned char* packet, size_t size)
 {
-    CodebookSizes sizes;
-    if (size < sizeof SetupSignature || std::memcmp(packet, SetupSignature, sizeof SetupSignature) != 0) return sizes;
-    BitReader in(packet + sizeof SetupSignature, size - sizeof SetupSignature);
-    uint32_t books = 0;
-    if (!in.Read(8, books)) return sizes;
-    for (uint32_t book = 0; book <= books; ++book) {
-        uint32_t sync = 0, dimensions = 0, entries = 0, lookup = 0;
-        if (!in.Read(24, sync) || sync != 0x564342 || !in.Read(16, dimensions) || !in.Read(24, entries)) break;
-        sizes.entries += entries;
-        if (!SkipLengths(in, entries) || !in.Read(4, lookup)) break;
-        if (lookup == 0) continue;
-        if (lookup > 2) break;
-        // Whatever the lookup holds, the decoder unpacks a vector for each
-        // entry.
-        sizes.values += static_cast<unsigned long long>(entries) * dimensions;
-        if (!SkipLookup(in, lookup, entries, dimensions)) break;
-    }
-    return sizes;
+    IdentHeader header;
+    if (!Starts(packet, size, 1)) return header;
+    BitReader in(packet + SignatureBytes, size - SignatureBytes);
+    const uint32_t version = in.Read(32);
+    header.channels = static_cast<int>(in.Read(8));
+    header.rate = in.Read(32);
+    in.Skip(96);  // bit rates
+    const uint32_t shortBlock = in.Read(4), longBlock = in.Read(4);
+    header.whole = version == 0 && header.channels >= 1 && header.rate >= 1 && shortBlock >= 6 &&
+                   longBlock >= shortBlock && longBlock <= 13 && in.Read(1) == 1 && !in.Failed();
+    return header;
 }
 
-OggSetupScan ScanOggSetup(const std::vector<unsigned char>& bytes, const OggSetupScan& most)
+bool IsWholeCommentHeader(const unsigned char* packet, size_t size)
 {
-    OggSetupScan scan;
-    const std::vector<size_t> pages = PagesOf(bytes, most.streams, scan.streams);
-    if (scan.streams > most.streams) return scan;
-    // Every stream, however its serial number repeats: any of them may be
-    // the one vorbisfile takes for a link.
-    for (size_t i = 0; i < pages.size(); ++i) {
-        ogg_page page = PageAt(bytes, pages[i]);
-        if (ogg_page_bos(&page) == 0) continue;
-        const CodebookSizes sizes = SetupOfStream(bytes, pages, i);
-        scan.codebooks.entries += sizes.entries;
-        scan.codebooks.values += sizes.values;
-        if (scan.codebooks.entries > most.codebooks.entries || scan.codebooks.values > most.codebooks.values) break;
+    if (!Starts(packet, size, 3)) return false;
+    // libvorbis takes each length as a signed 32-bit number, held to what is
+    // left of the packet (the vendor's, to the whole packet less 8 bytes).
+    BitReader in(packet + SignatureBytes, size - SignatureBytes);
+    const uint32_t vendor = in.Read(32);
+    if (in.Failed() || vendor > INT32_MAX || vendor > size - 8) return false;
+    in.Skip(uint64_t{vendor} * 8);
+    const uint32_t comments = in.Read(32);
+    if (in.Failed() || comments > INT32_MAX || comments > in.BytesLeft() / 4) return false;
+    for (uint32_t i = 0; i < comments; ++i) {
+        const uint32_t length = in.Read(32);
+        if (in.Failed() || length > INT32_MAX || length > in.BytesLeft()) return false;
+        in.Skip(uint64_t{length} * 8);
     }
-    return scan;
+    return in.Read(1) == 1 && !in.Failed();
+}
+
+SetupHeader ReadSetupHeader(const unsigned char* packet, size_t size, int channels)
+{
+    SetupHeader header;
+    if (!Starts(packet, size, 5) || channels < 1) return header;
+    BitReader in(packet + SignatureBytes, size - SignatureBytes);
+    std::vector<Codebook> books(in.Read(8) + 1);
+    if (in.Failed()) return header;
+    for (Codebook& book : books)
+        if (!ReadCodebook(in, book, header.costs)) return header;
+    // Time-domain entries: placeholders, each 0.
+    for (uint32_t i = in.Read(6) + 1; i > 0; --i)
+        if (in.Read(16) != 0) return header;
+    const uint32_t floors = in.Read(6) + 1;
+    for (uint32_t i = 0; i < floors; ++i)
+        if (!ReadFloor(in, books)) return header;
+    const uint32_t residues = in.Read(6) + 1;
+    for (uint32_t i = 0; i < residues; ++i)
+        if (!ReadResidue(in, books, header.costs)) return header;
+    const uint32_t mappings = in.Read(6) + 1;
+    for (uint32_t i = 0; i < mappings; ++i)
+        if (!ReadMapping(in, channels, floors, residues)) return header;
+    for (uint32_t i = in.Read(6) + 1; i > 0; --i) {
+        in.Read(1);
+        const uint32_t window = in.Read(16), transform = in.Read(16), mapping = in.Read(8);
+        if (window != 0 || transform != 0 || mapping >= mappings) return header;
+    }
+    header.whole = in.Read(1) == 1 && !in.Failed();
+    return header;
 }
 
 }  // namespace sdlkit

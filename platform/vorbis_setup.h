@@ -1,40 +1,49 @@
-// What the Vorbis setup headers of an Ogg file declare, read before libvorbis
-// sees the file: libvorbis allocates for every entry of a codebook as it
-// reads the header, and for every value of every entry's vector once it
-// decodes; an ordered codebook declares millions of entries in a few bytes,
-// and one entry may have a vector of 32,767 values.
+// The Vorbis headers of a stream, read by the game before libvorbis sees
+// them, field by field as libvorbis reads them: what the mixer cannot play,
+// and what libvorbis would allocate. A setup header of a few bytes may
+// declare codebooks of millions of entries, vectors of 32,767 values, and
+// residues whose decode maps hold partitions^dimensions rows each.
 #pragma once
 
 #include <cstddef>
-#include <vector>
 
 namespace sdlkit {
 
-struct CodebookSizes {
+struct IdentHeader {
+    // Whether libvorbis would take it.
+    bool whole = false;
+    int channels = 0;
+    unsigned long rate = 0;
+};
+
+// An identification header packet (type 1, "vorbis", then its fields).
+IdentHeader ReadIdentHeader(const unsigned char* packet, size_t size);
+
+// Whether libvorbis would take a comment header packet (type 3, "vorbis",
+// then a vendor and comments, each a length and its bytes).
+bool IsWholeCommentHeader(const unsigned char* packet, size_t size);
+
+struct SetupCosts {
+    // Codebook entries, and the values of their vectors. Each codebook
+    // counts as soon as its sizes are read, as libvorbis allocates for them
+    // then: a header cut short or faulty later still counts up to there.
     unsigned long long entries = 0;
-    // The values of the entries' vectors, for codebooks that have them.
     unsigned long long values = 0;
+    // The values of the residues' decode maps, which libvorbis builds once
+    // it has taken the whole header: partitions^dimensions of the
+    // classification codebook rows, each of dimensions values.
+    unsigned long long mapValues = 0;
 };
 
-// What the codebooks of one setup header packet (type 5, "vorbis", then the
-// codebooks) declare. Each codebook counts as soon as its sizes are read, as
-// libvorbis allocates for them then: a header cut short or faulty later
-// still counts what it declared up to there. Nothing for a packet that is
-// not a setup header.
-CodebookSizes DeclaredCodebookSizes(const unsigned char* packet, size_t size);
-
-struct OggSetupScan {
-    // Logical streams begun in the file (chained links and streams side by
-    // side).
-    int streams = 0;
-    // Summed over the setup headers of every Vorbis stream.
-    CodebookSizes codebooks;
+struct SetupHeader {
+    // Whether libvorbis would take it, to its framing bit.
+    bool whole = false;
+    SetupCosts costs;
 };
 
-// Reads the Ogg pages of a whole file and, for each stream that starts with
-// a Vorbis identification header, its setup header (the third packet), as
-// vorbisfile will. Stops once a count is past its bound in `most`, so that
-// the work and memory stay small whatever the file holds.
-OggSetupScan ScanOggSetup(const std::vector<unsigned char>& bytes, const OggSetupScan& most);
+// A setup header packet (type 5, "vorbis", then codebooks, time-domain
+// entries, floors, residues, mappings and modes) of a stream of
+// `channels` channels. The work stays within the packet's bits.
+SetupHeader ReadSetupHeader(const unsigned char* packet, size_t size, int channels);
 
 }  // namespace sdlkit

@@ -65,10 +65,13 @@ std::string HeaderProblem(const PictureHeader& h)
     case PictureHeader::TooManyScans:
         return "it has more than " + std::to_string(MostJpegScans) +
                " scans, which would keep its decoder busy too long";
-    case PictureHeader::PastChunkBound:
-        return "it holds more than the game keeps of a PNG, " + std::to_string(MostPngTextChunks) +
-               " text chunks and " + std::to_string(LargestPngChunk >> 20) + " MiB a chunk: libpng says \"" +
-               h.refusal + "\"";
+    case PictureHeader::TextPastBound:
+        return "its compressed text and colour profiles inflate to more than the " +
+               std::to_string(MostPngInflatedText >> 20) + " MiB the game takes before its image data (" +
+               std::to_string(h.inflated) + " bytes when it stopped)";
+    case PictureHeader::ImageDataPastRows:
+        return "its image data goes on past its " + std::to_string(h.width) + "x" + std::to_string(h.height) +
+               " pixels";
     case PictureHeader::Refused:
         return h.refusal.empty() ? "its decoder refused its header without a reason" : h.refusal;
     case PictureHeader::Usable:

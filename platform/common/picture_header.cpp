@@ -36,7 +36,7 @@ struct Sizing {
     bool ranOut = false;  // the bytes ended before the library was done
     unsigned long width = 0;
     unsigned long height = 0;
-    bool pastBound = false;           // a PNG past the game's bound on its chunks
+    PngLayout layout;                 // a PNG's, for its image data
     char said[JMSG_LENGTH_MAX] = "";  // the library's words when it refused
 };
 
@@ -53,7 +53,6 @@ struct PngInput {
     const unsigned char* at;
     size_t left;
     Sizing* sizing;
-    const unsigned char* chunk = nullptr;  // where the chunk being read starts
 };
 
 void ReadPngBytes(png_structp png, png_bytep out, size_t count)
@@ -63,7 +62,6 @@ void ReadPngBytes(png_structp png, png_bytep out, size_t count)
         in->sizing->ranOut = true;
         png_error(png, "the file ends");
     }
-    if ((png_get_io_state(png) & PNG_IO_MASK_LOC) == PNG_IO_CHUNK_HDR) in->chunk = in->at;
     std::memcpy(out, in->at, count);
     in->at += count;
     in->left -= count;
@@ -71,28 +69,16 @@ void ReadPngBytes(png_structp png, png_bytep out, size_t count)
 
 void PngFailed(png_structp png, png_const_charp message)
 {
-    auto* sizing = static_cast<Sizing*>(png_get_error_ptr(png));
-    if (!sizing->pastBound) KeepWords(sizing, message);
+    KeepWords(static_cast<Sizing*>(png_get_error_ptr(png)), message);
     png_longjmp(png, 1);
 }
 
-// Other warnings are the decoder's business; the loader says nothing of
-// them. The first past the bound is the reason, wherever the pass ends.
-void PngWarned(png_structp png, png_const_charp message)
-{
-    auto* in = static_cast<PngInput*>(png_get_io_ptr(png));
-    if (in == nullptr || in->sizing->pastBound) return;
-    const size_t left = in->chunk == nullptr ? 0 : static_cast<size_t>(in->at - in->chunk) + in->left;
-    if (!IsPastPngChunkBound(png, message, in->chunk, left)) return;
-    KeepWords(in->sizing, message);
-    in->sizing->pastBound = true;
-    // The picture is refused: the text chunks left are dropped unread.
-    png_set_chunk_cache_max(png, 1);
-}
+// Warnings are the decoder's business, and no reason to refuse: what the
+// game bounds, it measures itself.
+void PngWarned(png_structp, png_const_charp) {}
 
 // libpng reads the chunks up to the image data, as the loader's call does,
-// within the game's bound on what it keeps of them, and gives the size from
-// IHDR, wherever it came.
+// and gives the size from IHDR, wherever it came.
 void SizePng(const unsigned char* bytes, size_t size, Sizing* sizing)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, sizing, PngFailed, PngWarned);
@@ -105,13 +91,14 @@ void SizePng(const unsigned char* bytes, size_t size, Sizing* sizing)
     PngInput in{bytes, size, sizing};
     if (setjmp(png_jmpbuf(png)) == 0) {
         png_set_read_fn(png, &in, ReadPngBytes);
-        BoundPngChunks(png);
+        SkipPngTexts(png);
         png_read_info(png, info);
         png_uint_32 width = 0, height = 0;
         int depth = 0, colors = 0, interlace = 0;
         png_get_IHDR(png, info, &width, &height, &depth, &colors, &interlace, nullptr, nullptr);
         sizing->width = width;
         sizing->height = height;
+        sizing->layout = {width, height, depth, colors, interlace != PNG_INTERLACE_NONE};
         sizing->sized = true;
     }
     png_destroy_read_struct(&png, &info, nullptr);
@@ -182,11 +169,6 @@ PictureHeader Sized(PictureFormat format, const Sizing& sizing)
 {
     PictureHeader h;
     h.format = format;
-    if (sizing.pastBound) {
-        h.verdict = PictureHeader::PastChunkBound;
-        h.refusal = sizing.said;
-        return h;
-    }
     if (!sizing.sized) {
         h.verdict = sizing.ranOut ? PictureHeader::CutShort : PictureHeader::Refused;
         h.refusal = sizing.said;
@@ -242,7 +224,8 @@ PictureHeader ReadPictureHeader(const unsigned char* bytes, size_t size)
     };
     PictureHeader h;
     Sizing sizing;
-    if (starts(PngSignature, sizeof PngSignature)) {
+    const bool png = starts(PngSignature, sizeof PngSignature);
+    if (png) {
         SizePng(bytes, size, &sizing);
         h = Sized(PictureFormat::Png, sizing);
     } else if (starts("BM", 2)) {
@@ -257,6 +240,16 @@ PictureHeader ReadPictureHeader(const unsigned char* bytes, size_t size)
         h.verdict = PictureHeader::TooLarge;
     if (h.verdict == PictureHeader::Usable && h.format == PictureFormat::Jpeg && HasTooManyScans(bytes, size))
         h.verdict = PictureHeader::TooManyScans;
+    // Its streams last, bounded by a size now known to be usable.
+    if (h.verdict == PictureHeader::Usable && png) {
+        const PngStreams streams = MeasurePngStreams(bytes, size, sizing.layout);
+        if (streams.verdict == PngStreams::TextPastBound) {
+            h.verdict = PictureHeader::TextPastBound;
+            h.inflated = static_cast<long>(streams.inflated);
+        } else if (streams.verdict == PngStreams::ImageDataPastRows) {
+            h.verdict = PictureHeader::ImageDataPastRows;
+        }
+    }
     return h;
 }
 

@@ -19,15 +19,12 @@ constexpr long LargestPictureFile = 64L << 20;
 // takes any number of them: a few bytes a scan, a small file could keep it
 // busy for minutes. Real pictures have a dozen at most.
 constexpr long MostJpegScans = 500;
-// What libpng keeps of a PNG's ancillary chunks before its image data: by
-// its own defaults 1000 text chunks of 8 MB each, which a file can ask for
-// with 8 KB of deflate a chunk. The game lets a picture hold 16 text chunks
-// (tEXt, zTXt, iTXt, and suggested palettes, which count with them) and 2 MiB
-// a chunk, a text once inflated or a colour profile: some 36 MiB kept at
-// most, where real pictures carry a few texts and XMP or a colour profile of
+// What a PNG's compressed text and colour profiles before its image data
+// may inflate to, all together: libpng keeps them whole, up to 8 MB a chunk
+// and a thousand chunks, which a file can ask for with 8 KB of deflate a
+// chunk. Real pictures carry a few KB of them, a large colour profile some
 // hundreds of KB.
-constexpr long MostPngTextChunks = 16;
-constexpr long LargestPngChunk = 2L << 20;
+constexpr long MostPngInflatedText = 4L << 20;
 
 enum class PictureFormat { Png, Bmp, Jpeg };
 
@@ -37,13 +34,15 @@ struct PictureHeader {
         NotPicture,  // not PNG, BMP or JPEG
         CutShort,    // it ends inside the header that gives its size
         TooLarge,
-        TooManyScans,    // a JPEG with more than MostJpegScans
-        PastChunkBound,  // a PNG past MostPngTextChunks or LargestPngChunk: `refusal` has libpng's words
-        Refused,         // its decoder refuses the header: `refusal` says why
+        TooManyScans,       // a JPEG with more than MostJpegScans
+        TextPastBound,      // a PNG whose compressed text inflates past MostPngInflatedText
+        ImageDataPastRows,  // a PNG whose image data goes on after its last row
+        Refused,            // its decoder refuses the header: `refusal` says why
     } verdict = NotPicture;
     PictureFormat format = PictureFormat::Png;
     long width = 0;  // as the decoder will take it
     long height = 0;
+    long inflated = 0;  // TextPastBound: how far the game inflated before it stopped
     std::string refusal;
 };
 

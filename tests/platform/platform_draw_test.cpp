@@ -291,9 +291,12 @@ std::string PngChunk(const std::string& type, const std::string& data)
     }
     return Be(static_cast<uint32_t>(data.size()), 4) + type + data + Be(~crc, 4);
 }
-std::string PngHeader(uint32_t width, uint32_t height)
+// 8-bit RGBA unless said otherwise.
+std::string PngHeader(uint32_t width, uint32_t height, int depth = 8, int colors = 6, bool interlaced = false)
 {
-    return "\x89PNG\r\n\x1A\n" + PngChunk("IHDR", Be(width, 4) + Be(height, 4) + std::string("\x08\x06\0\0\0", 5));
+    return "\x89PNG\r\n\x1A\n" +
+           PngChunk("IHDR", Be(width, 4) + Be(height, 4) + static_cast<char>(depth) + static_cast<char>(colors) +
+                                std::string(2, '\0') + static_cast<char>(interlaced));
 }
 // A PNG that claims a size, with a little image data, not all of it, and
 // any chunks given before its header.
@@ -362,10 +365,11 @@ std::string WholePng(const std::string& before = "")
 {
     return PngHeader(2, 2) + before + PngChunk("IDAT", Deflated(std::string(2 * 9, '\0'))) + PngChunk("IEND", "");
 }
-// The most libpng may keep of a PNG chunk, or of its text once inflated,
-// for the game (LargestPngChunk); a text keeps its keyword and what comes
-// with it, and a closing zero, within it.
-constexpr size_t ChunkBound = 2 << 20;
+// What the compressed text and colour profiles before a PNG's image data
+// may inflate to, all together (MostPngInflatedText); and what one call of
+// zlib gives the measure, which stops on the first past the bound.
+constexpr size_t TextBound = 4 << 20;
+constexpr size_t InflateStep = 64 << 10;
 const std::string Keyword("Comment\0", 8);
 // A text chunk of `size` bytes of text: plain (8 bytes before the text),
 // compressed (9), and international, compressed, with a language and a
@@ -388,6 +392,57 @@ std::string TextChunks(int count)
     std::string chunks;
     for (int i = 0; i < count; ++i) chunks += i % 3 == 0 ? PlainText(10) : i % 3 == 1 ? ZText(10) : IText(10);
     return chunks;
+}
+// Plain text chunks as ImageMagick writes a photo's EXIF, one a tag, which
+// an edit by exiftool then moves before the image data: 23 of them.
+std::string ExifTexts()
+{
+    const char* tags[][2] = {
+        {"date:create", "2024-05-01T10:00:00+00:00"},
+        {"date:modify", "2024-05-01T10:00:00+00:00"},
+        {"exif:ColorSpace", "1"},
+        {"exif:ComponentsConfiguration", "1, 2, 3, 0"},
+        {"exif:DateTimeDigitized", "2024:05:01 10:00:00"},
+        {"exif:DateTimeOriginal", "2024:05:01 10:00:00"},
+        {"exif:ExifOffset", "208"},
+        {"exif:ExifVersion", "48, 50, 51, 50"},
+        {"exif:ExposureBiasValue", "0/1"},
+        {"exif:ExposureProgram", "2"},
+        {"exif:ExposureTime", "1/125"},
+        {"exif:Flash", "16"},
+        {"exif:FlashPixVersion", "48, 49, 48, 48"},
+        {"exif:FNumber", "28/5"},
+        {"exif:FocalLength", "35/1"},
+        {"exif:Make", "Canon"},
+        {"exif:Model", "Canon EOS 80D"},
+        {"exif:MeteringMode", "5"},
+        {"exif:PhotographicSensitivity", "200"},
+        {"exif:PixelXDimension", "4000"},
+        {"exif:PixelYDimension", "3000"},
+        {"exif:Software", "Photo 1.0"},
+        {"exif:WhiteBalance", "0"},
+    };
+    std::string chunks;
+    for (const auto& [key, value] : tags) chunks += PngChunk("tEXt", key + std::string(1, '\0') + value);
+    return chunks;
+}
+// A chunk whose CRC is wrong, which libpng drops with a warning.
+std::string WithBadCrc(std::string chunk)
+{
+    chunk.back() ^= 1;
+    return chunk;
+}
+// A suggested palette of one colour.
+std::string SuggestedPalette(int n)
+{
+    return PngChunk("sPLT", "palette " + std::to_string(n) + std::string("\0\x08\x01\x02\x03\x04\0\x01", 8));
+}
+// A colour profile whose stream inflates to `size` bytes (no profile for
+// libpng, which drops it).
+std::string Profile(size_t size)
+{
+    return PngChunk(
+        "iCCP", std::string("icc\0\0", 5) + Deflated(Be(static_cast<uint32_t>(size), 4) + std::string(size - 4, '\0')));
 }
 // A stream without its last `bytes`.
 std::string CutShort(const std::string& stream, size_t bytes)
@@ -473,8 +528,12 @@ TEST_F(PlatformDrawTest, PicturesThatCannotBeUsedAreNamedWithTheirReason)
         "\x00\x00\x02\x02\x44\x01\x00\x3B",
         35);
     const std::string tooLarge = " pixels, more than the 2048 a side the game can use";
-    const std::string pastBound =
-        "it holds more than the game keeps of a PNG, 16 text chunks and 2 MiB a chunk: libpng says ";
+    const auto pastBound = [](size_t reached) {
+        return "its compressed text and colour profiles inflate to more than the 4 MiB the game takes before its "
+               "image data (" +
+               std::to_string(reached) + " bytes when it stopped)";
+    };
+    const std::string pastRows = "its image data goes on past its 2x2 pixels";
     const struct {
         const char* file;
         std::string bytes;  // written unless it is made above
@@ -504,24 +563,35 @@ TEST_F(PlatformDrawTest, PicturesThatCannotBeUsedAreNamedWithTheirReason)
         // second; ten times as many bytes, for ten times as long.
         {"scans.jpg", ScannedJpeg(501),
          cannotRead("scans.jpg", "it has more than 500 scans, which would keep its decoder busy too long")},
-        // What libpng keeps of text before the image data, past the bound:
-        // too many chunks, a chunk too long, a text that inflates past it
-        // (a stream cut short after that point too), a colour profile that
-        // claims more. Small files, each of which its decoder would take.
-        {"many_texts.png", WholePng(TextChunks(17)),
-         cannotRead("many_texts.png", pastBound + "\"zTXt: no space in chunk cache\"")},
-        {"long_text.png", WholePng(PlainText(ChunkBound - 7)),
-         cannotRead("long_text.png", pastBound + "\"tEXt: chunk data is too large\"")},
-        {"inflated_text.png", WholePng(ZText(10) + ZText(ChunkBound - 9) + ZText(ChunkBound - 9)),
-         cannotRead("inflated_text.png", pastBound + "\"zTXt: truncated\"")},
-        {"inflated_itext.png", WholePng(IText(ChunkBound - 23)),
-         cannotRead("inflated_itext.png", pastBound + "\"iTXt: truncated\"")},
+        // Compressed text and colour profiles before the image data that
+        // inflate past the bound all together: the last byte of a text, of
+        // an international text, of a profile, a text whose stream stops
+        // short later, and a profile with 16 texts, 34 MiB in all.
+        // The game stops on the first call of zlib past it. Small files,
+        // each of which its decoder would take.
+        {"inflated_text.png", WholePng(ZText(10) + ZText(TextBound / 2) + ZText(TextBound / 2 - 9)),
+         cannotRead("inflated_text.png", pastBound(TextBound + 1))},
+        {"inflated_itext.png", WholePng(IText(TextBound + 1)),
+         cannotRead("inflated_itext.png", pastBound(TextBound + 1))},
+        {"profile.png", WholePng(ZText(TextBound / 2) + IText(TextBound / 4) + Profile(TextBound / 4 + 1)),
+         cannotRead("profile.png", pastBound(TextBound + 1))},
         {"cut_inflated_text.png",
-         WholePng(PngChunk("zTXt", Keyword + '\0' + CutShort(Deflated(std::string(ChunkBound + 4096, 'a')), 8))),
-         cannotRead("cut_inflated_text.png", pastBound + "\"zTXt: truncated\"")},
-        // The profile's name as it is in the file, but on the one line.
-        {"profile.png", WholePng(ProfileStart("sc\nan", ChunkBound + 1)),
-         cannotRead("profile.png", pastBound + "\"iCCP: profile 'sc?an': 200001h: exceeds application limits\"")},
+         WholePng(PngChunk("zTXt", Keyword + '\0' + CutShort(Deflated(std::string(TextBound * 2, 'a')), 8))),
+         cannotRead("cut_inflated_text.png", pastBound(TextBound + InflateStep))},
+        {"most_text.png", WholePng([] {
+             std::string chunks = Profile(TextBound / 2);
+             for (int i = 0; i < 16; ++i) chunks += ZText(TextBound / 2 - 10);
+             return chunks;
+         }()),
+         cannotRead("most_text.png", pastBound(TextBound - 10 + InflateStep))},
+        // Image data whose stream goes on after the last row: by a byte,
+        // and by 8 MiB of zeros, in 48 KB.
+        {"past_rows.png",
+         PngHeader(2, 2) + PngChunk("IDAT", Deflated(std::string(2 * 9 + 1, '\0'))) + PngChunk("IEND", ""),
+         cannotRead("past_rows.png", pastRows)},
+        {"long_past_rows.png",
+         PngHeader(2, 2) + PngChunk("IDAT", Deflated(std::string(2 * 9 + (8 << 20), '\0'))) + PngChunk("IEND", ""),
+         cannotRead("long_past_rows.png", pastRows)},
         {"cut.png", PngHeader(4, 4).substr(0, 20), cannotRead("cut.png", "it ends inside its header")},
         {"text.png", "not an image at all", cannotRead("text.png", "it is not a PNG, BMP or JPEG picture")},
         {"gif.png", gif, cannotRead("gif.png", "it is not a PNG, BMP or JPEG picture")},
@@ -547,9 +617,10 @@ TEST_F(PlatformDrawTest, PicturesThatCannotBeUsedAreNamedWithTheirReason)
     if (!skipped.empty()) GTEST_SKIP() << "not loaded, for want of a user that permissions bind:\n" << skipped;
 }
 
-// Text and profiles up to the bound load, the largest of them too; so do
-// chunks that libpng warns of and drops, which its decoder drops as well.
-TEST_F(PlatformDrawTest, PngsWithinTheChunkBoundOrWithFaultsTheDecoderDropsLoad)
+// Compressed text and profiles up to the bound load, plain text of any
+// length and any number of text chunks too; so do chunks that libpng warns
+// of and drops, which its decoder drops as well.
+TEST_F(PlatformDrawTest, PngsWithinTheTextBoundOrWithFaultsTheDecoderDropsLoad)
 {
     const std::string gamma = PngChunk("gAMA", Be(45455, 4));
     const struct {
@@ -557,27 +628,36 @@ TEST_F(PlatformDrawTest, PngsWithinTheChunkBoundOrWithFaultsTheDecoderDropsLoad)
         std::string bytes;
     } cases[] = {
         {"texts.png", WholePng(TextChunks(16))},
-        {"long_text.png", WholePng(PlainText(ChunkBound - 8))},
-        {"inflated_texts.png", WholePng(TextChunks(15) + ZText(ChunkBound - 10))},
-        {"inflated_itext.png", WholePng(IText(ChunkBound - 24))},
-        // As much text as the bound lets through.
-        {"most_text.png", WholePng([] {
-             std::string chunks;
-             for (int i = 0; i < 16; ++i) chunks += ZText(ChunkBound - 10);
+        {"many_texts.png", WholePng(TextChunks(17))},
+        {"exif_texts.png", WholePng(ExifTexts())},
+        // Refused before in the words of a warning that came after libpng's
+        // count ran out: a 17th text whose CRC is wrong (libpng drops it),
+        // and 8 suggested palettes after 9 texts.
+        {"bad_crc_text.png", WholePng(TextChunks(16) + WithBadCrc(PlainText(10)))},
+        {"palettes.png", WholePng([] {
+             std::string chunks = PlainText(10);
+             for (int i = 0; i < 8; ++i) chunks += PlainText(10) + SuggestedPalette(i);
              return chunks;
          }())},
+        {"long_text.png", WholePng(PlainText(TextBound + 1))},
+        {"plain_itext.png", WholePng(PngChunk("iTXt", Keyword + std::string("\0\0ja\0Kommentar\0", 15) +
+                                                          std::string(TextBound + 1, 'a')))},
+        // Exactly the bound, in a text, an international text, and both
+        // with a profile.
+        {"inflated_texts.png", WholePng(TextChunks(15) + ZText(TextBound - 5 * 10 - 5 * 10))},
+        {"inflated_itext.png", WholePng(IText(TextBound))},
+        {"profile_and_texts.png", WholePng(Profile(TextBound / 4) + ZText(TextBound / 2) + IText(TextBound / 4))},
         // A text whose stream stops short, and one that is not deflate;
-        // libpng says "truncated" of the first, as of a text past the bound.
+        // libpng drops both.
         {"cut_text.png",
-         WholePng(PngChunk("zTXt", Keyword + '\0' + CutShort(Deflated(std::string(ChunkBound - 10, 'a')), 8)))},
+         WholePng(PngChunk("zTXt", Keyword + '\0' + CutShort(Deflated(std::string(TextBound - 10, 'a')), 8)))},
         {"bad_text.png", WholePng(PngChunk("zTXt", Keyword + '\0' + std::string("\x78\x01\xFF\xFF", 4)))},
-        // A profile as large as the bound lets through, and one too small,
-        // both no profile for libpng past their start.
-        {"profile.png", WholePng(ProfileStart("sc\nan", ChunkBound))},
+        // Profiles that claim far more than they hold, and too little: what
+        // counts is what they inflate to.
+        {"profile.png", WholePng(ProfileStart("sc\nan", 0xFFFFFFF0u))},
         {"small_profile.png", WholePng(ProfileStart("small", 200))},
-        // A private chunk past the bound: libpng warns of its length, yet
-        // skips it unread.
-        {"private_chunk.png", WholePng(PngChunk("prVt", std::string(ChunkBound + 1, 'p')))},
+        // A private chunk past the bound: libpng skips it unread.
+        {"private_chunk.png", WholePng(PngChunk("prVt", std::string(TextBound + 1, 'p')))},
         {"gamma_twice.png", WholePng(gamma + gamma)},
         {"gamma_not_srgb.png", WholePng(PngChunk("sRGB", std::string(1, '\0')) + PngChunk("gAMA", Be(10000, 4)))},
     };
@@ -590,6 +670,65 @@ TEST_F(PlatformDrawTest, PngsWithinTheChunkBoundOrWithFaultsTheDecoderDropsLoad)
         EXPECT_TRUE(testkit::ImageSize(img, width, height));
         EXPECT_EQ(width, 2);
         EXPECT_EQ(height, 2);
+    }
+}
+
+// Image data ends with the picture's last row: the bytes its rows take,
+// worked out by hand for each layout (a filter byte a row; with Adam7, the
+// rows of each pass that holds a pixel), load; a byte fewer is the
+// decoder's to refuse, a byte more the game's.
+TEST_F(PlatformDrawTest, PngImageDataEndsWithItsLastRow)
+{
+    const std::string folder = dir.Path().string();
+    const struct {
+        uint32_t width, height;
+        int depth, colors;
+        bool interlaced;
+        size_t rows;  // bytes
+    } cases[] = {
+        {2, 2, 8, 6, false, 2 * (1 + 8)},
+        {3, 5, 16, 2, false, 5 * (1 + 3 * 6)},
+        // Only the first pass holds a pixel.
+        {1, 1, 1, 0, true, 1 + 1},
+        // Passes 1, 4 and 6, each of one pixel and one row.
+        {3, 1, 4, 0, true, 3 * (1 + 1)},
+        // Passes 1 to 7: 25 pixels of 2 bytes, 1+1+1+2+1+3+2 rows.
+        {5, 5, 8, 4, true, 25 * 2 + 11},
+        // Passes 1, 2, 4 and 6, a row of one byte each (2, 1, 2 and 4
+        // pixels of 2 bits), and pass 7, a row of 9 pixels in 3 bytes.
+        {9, 2, 2, 3, true, 2 + 2 + 2 + 2 + (1 + 3)},
+        // Every pass full: 64 pixels of 3 bytes, 1+1+1+2+2+4+4 rows.
+        {8, 8, 8, 2, true, 64 * 3 + 15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " of " + std::to_string(c.depth) +
+                     "-bit samples, color type " + std::to_string(c.colors) + (c.interlaced ? ", Adam7" : ""));
+        const auto png = [&](size_t rows) {
+            const std::string palette = c.colors == 3 ? PngChunk("PLTE", std::string(4 * 3, '\x40')) : "";
+            return PngHeader(c.width, c.height, c.depth, c.colors, c.interlaced) + palette +
+                   PngChunk("IDAT", Deflated(std::string(rows, '\0'))) + PngChunk("IEND", "");
+        };
+        dir.Write("exact.png", png(c.rows));
+        const int img = LoadGraphFile("exact.png");
+        int width = 0, height = 0;
+        EXPECT_TRUE(img > 0 && testkit::ImageSize(img, width, height));
+        EXPECT_EQ(width, static_cast<int>(c.width));
+        EXPECT_EQ(height, static_cast<int>(c.height));
+        dir.Write("short.png", png(c.rows - 1));
+        dir.Write("long.png", png(c.rows + 1));
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(LoadGraphFile("short.png"), -1);
+        ReportUnusableFile("short.png", "it is left out");
+        EXPECT_EQ(LoadGraphFile("long.png"), -1);
+        ReportUnusableFile("long.png", "it is left out");
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        const std::string past =
+            "its image data goes on past its " + std::to_string(c.width) + "x" + std::to_string(c.height) + " pixels";
+        EXPECT_EQ(said.find("short.png in " + folder + " cannot be read (" + past), std::string::npos) << said;
+        EXPECT_NE(said.find("short.png in " + folder + " cannot be read ("), std::string::npos) << said;
+        EXPECT_NE(said.find(ReportLine("long.png in " + folder + " cannot be read (" + past + "); it is left out")),
+                  std::string::npos)
+            << said;
     }
 }
 

@@ -2,7 +2,8 @@
 # Damaged data files, one at a time, in a game folder made from the data as
 # generated: truncated, garbage and empty files, a FIFO or a folder in a
 # file's place, a folder the player cannot open, a picture whose header
-# claims a huge size, a picture of many large texts, music cut short. Every
+# claims a huge size, a picture of many large texts, a picture whose image
+# data goes on past its last row, music cut short. Every
 # run must end in time, with exit 0 (-1 when the particle image is the
 # damaged one), and the runner must name the damaged file in one line with
 # the true reason; a damaged configuration file is never named, as the game
@@ -78,6 +79,18 @@ make_text_png() {
   { head -c 33 "$data_dir/bmpaa.png"; for _ in $(seq 40); do cat "$work/ztxt_chunk"; done; tail -c +34 "$data_dir/bmpaa.png"; } >"$1"
 }
 make_text_png "$work/texts.png" || { echo "damaged_files: cannot make the picture of texts" >&2; exit 1; }
+# A 64x64 picture whose image data goes on after its last row with 64 MiB of
+# zeros, deflated to 64 KB, which its decoder would inflate to the end. Its
+# rows are zeros too: the Adler-32 of n zeros is n << 16 | 1 (mod 65521).
+make_long_png() {
+  local n=$((64 * (1 + 64 * 4) + (64 << 20)))
+  be32 64 >"$work/ihdr"; be32 64 >>"$work/ihdr"; printf '\010\006\000\000\000' >>"$work/ihdr"
+  { printf '\170\332'; head -c $n /dev/zero | gzip -9 -c | tail -c +11 | head -c -8
+    be32 $((n % 65521 << 16 | 1)); } >"$work/idat" || return 1
+  : >"$work/iend"
+  { printf '\211PNG\r\n\032\n'; png_chunk IHDR "$work/ihdr"; png_chunk IDAT "$work/idat"; png_chunk IEND "$work/iend"; } >"$1"
+}
+make_long_png "$work/long_data.png" || { echo "damaged_files: cannot make the picture of long image data" >&2; exit 1; }
 
 sound_id=$(sed -n 's/^S:\([0-9]*\):.*$/\1/p' "$data_dir/asndcnf.txt" | head -n 1)
 sound=$(sed -n 's/^S:[0-9]*:\(.*\)$/\1/p' "$data_dir/asndcnf.txt" | head -n 1)
@@ -99,7 +112,9 @@ reason() {
     folder) echo "Is a directory" ;;
     locked | closed_folder) echo "Permission denied" ;;
     huge) echo "it claims 20000x20000 pixels, more than the 2048 a side the game can use" ;;
-    texts) echo "it holds more than the game keeps of a PNG, 16 text chunks and 2 MiB a chunk: libpng says \"zTXt: truncated\"" ;;
+    # It stops on the first 64 KiB that zlib gives past the bound.
+    texts) echo "its compressed text and colour profiles inflate to more than the 4 MiB the game takes before its image data (4259840 bytes when it stopped)" ;;
+    long_data) echo "its image data goes on past its 64x64 pixels" ;;
     empty)
       case $1 in
         *.bmp | *.png) echo "it is not a PNG, BMP or JPEG picture" ;;
@@ -144,7 +159,7 @@ files=(tilebmp.bmp tileteki.bmp bmpaa.png "sound/$sound" mus_d.mp3 musu_hap.mp3 
 for f in "${files[@]}"; do
   kinds=(truncated garbage empty fifo folder locked)
   case $f in
-    *.bmp | *.png) kinds+=(huge texts) ;;
+    *.bmp | *.png) kinds+=(huge texts long_data) ;;
     sound/*) kinds+=(closed_folder) ;;
     *.mp3) kinds+=(cut) ;;
   esac
@@ -176,6 +191,7 @@ for f in "${files[@]}"; do
         as_user=("${as_bound_user[@]}") ;;
       huge) cp "$work/huge.png" "$target" ;;
       texts) cp "$work/texts.png" "$target" ;;
+      long_data) cp "$work/long_data.png" "$target" ;;
       cut) head -c $((size - 2)) "$data_dir/$f" >"$target" ;;  # inside its last frame
     esac
     # The old kinds also play at random, as they always have.

@@ -79,12 +79,11 @@ finish() {
 }
 
 expect_stopped_at_once() {
-  [ "$(sed -n '/^== fuzzing/,$p' <<<"$output")" = "$(printf '%s\n' "${fuzzing_header}" "test: interrupted")" ] ||
+  [ "$(sed -n '/^== fuzzing/,$p' <<<"$output" | tail -n +2)" = "test: interrupted" ] ||
     fail "did not say just that it was interrupted once the fuzzing began"
   [ ! -e "$control/sound_config_fuzz.pid" ] || fail "went on to the next fuzzer"
   [ -z "$(ls -A "$dir/tmp")" ] || fail "left in TMPDIR: $(ls -A "$dir/tmp")"
 }
-fuzzing_header="== fuzzing the configuration readers and the picture loading =="
 
 case_ctrl_c_to_the_group() {
   setup

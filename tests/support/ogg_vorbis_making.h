@@ -7,7 +7,9 @@
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -38,6 +40,8 @@ struct Silence {
     // `frames` instead of encoded anew (0: all of it encoded).
     long encodedFrames = 0;
     float quality = 0.0f;
+    // A tone with noise on each channel instead of silence.
+    bool tone = false;
 };
 
 // Ogg Vorbis silence, made by libvorbis's encoder.
@@ -73,11 +77,18 @@ inline std::string SilentOggVorbis(const Silence& s)
     std::string last;
     long lastLength = 0;
     ogg_int64_t position = 0, number = 3;
+    uint32_t noise = 1;
     for (long done = 0;;) {
         const long now = std::min(encoded - done, 4096L);
         if (now > 0) {
             float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(now));
-            for (int c = 0; c < s.channels; ++c) std::fill(buffer[c], buffer[c] + now, 0.0f);
+            for (int c = 0; c < s.channels; ++c) {
+                for (long i = 0; i < now; ++i) {
+                    noise = noise * 1103515245u + 12345u;
+                    const double tone = 0.4 * std::sin((done + i) * 0.05 * (c + 1)) + 0.1 * (noise >> 16) / 65536.0;
+                    buffer[c][i] = s.tone ? static_cast<float>(tone) : 0.0f;
+                }
+            }
         }
         // A stream to be repeated is not ended here.
         if (now > 0 || encoded == s.frames) vorbis_analysis_wrote(&dsp, static_cast<int>(now));
@@ -199,28 +210,46 @@ inline void PutCodebook(BitWriter& out, const Codebook& book)
     for (uint64_t i = 0; i < values; ++i) out.Put(0, book.valueBits);
 }
 
-// A setup header with these codebooks; `decodable` adds one floor, residue,
-// mapping and mode for a mono stream, the first codebook serving the
-// residue, so that libvorbis takes it whole.
-inline std::string SetupHeader(const std::vector<Codebook>& books, bool decodable)
+// What follows the codebooks of a setup header for a mono stream, so that
+// libvorbis takes it whole: one floor, `residues` residues of type 0 each of
+// `partitions` partitions classed by codebook `classBook`, one mapping (of
+// the first residue) and one mode.
+struct SetupRest {
+    int residues = 1;
+    int partitions = 1;
+    int classBook = 0;
+};
+
+inline std::string SetupHeader(const std::vector<Codebook>& books, const std::optional<SetupRest>& rest)
 {
     BitWriter out;
     out.Put(books.size() - 1, 8);
     for (const Codebook& book : books) PutCodebook(out, book);
-    if (decodable) {
-        out.Put(0, 6), out.Put(0, 16);                   // one time placeholder
-        out.Put(0, 6), out.Put(1, 16);                   // one floor of type 1:
-        out.Put(0, 5), out.Put(0, 2), out.Put(4, 4);     // no partitions, x from 0 to 16
-        out.Put(0, 6), out.Put(0, 16);                   // one residue of type 0:
-        out.Put(0, 24), out.Put(0, 24), out.Put(0, 24);  // empty,
-        out.Put(0, 6), out.Put(0, 8), out.Put(0, 4);     // one class, from book 0, no cascade
-        out.Put(0, 6), out.Put(0, 16);                   // one mapping:
-        out.Put(0, 1), out.Put(0, 1), out.Put(0, 2);     // one submap, no coupling
-        out.Put(0, 8), out.Put(0, 8), out.Put(0, 8);     // floor 0, residue 0
+    if (rest) {
+        out.Put(0, 6), out.Put(0, 16);                // one time placeholder
+        out.Put(0, 6), out.Put(1, 16);                // one floor of type 1:
+        out.Put(0, 5), out.Put(0, 2), out.Put(4, 4);  // no partitions, x from 0 to 16
+        out.Put(rest->residues - 1, 6);
+        for (int i = 0; i < rest->residues; ++i) {
+            out.Put(0, 16);                                  // type 0,
+            out.Put(0, 24), out.Put(0, 24), out.Put(0, 24);  // empty,
+            out.Put(rest->partitions - 1, 6), out.Put(rest->classBook, 8);
+            for (int p = 0; p < rest->partitions; ++p) out.Put(0, 4);  // no cascade
+        }
+        out.Put(0, 6), out.Put(0, 16);                                                // one mapping:
+        out.Put(0, 1), out.Put(0, 1), out.Put(0, 2);                                  // one submap, no coupling
+        out.Put(0, 8), out.Put(0, 8), out.Put(0, 8);                                  // floor 0, residue 0
         out.Put(0, 6), out.Put(0, 1), out.Put(0, 16), out.Put(0, 16), out.Put(0, 8);  // one mode
         out.Put(1, 1);
     }
     return std::string("\x05vorbis", 7) + out.Bytes();
+}
+
+// With one residue of one partition from the first codebook, or no more
+// than the codebooks.
+inline std::string SetupHeader(const std::vector<Codebook>& books, bool decodable)
+{
+    return SetupHeader(books, decodable ? std::optional<SetupRest>(SetupRest{}) : std::nullopt);
 }
 
 // A mono 8 kHz stream of this setup header and `packets` silent short
@@ -256,5 +285,144 @@ inline std::string HandMadeOggVorbis(const std::string& setup, int packets, int 
     }
     TakePages(stream, true, out);
     ogg_stream_clear(&stream);
+    return out;
+}
+
+// Where each page of a file starts, and its length.
+struct PageSpan {
+    size_t at, length;
+};
+
+inline std::vector<PageSpan> PagesOf(const std::string& file)
+{
+    std::vector<PageSpan> pages;
+    for (size_t at = 0; at + 27 <= file.size();) {
+        const auto segments = static_cast<unsigned char>(file[at + 26]);
+        size_t length = 27 + segments;
+        for (size_t i = 0; i < segments; ++i) length += static_cast<unsigned char>(file[at + 27 + i]);
+        pages.push_back({at, length});
+        at += length;
+    }
+    return pages;
+}
+
+// Sets the checksum of the page at `at` anew after an edit.
+inline void Reseal(std::string& file, size_t at)
+{
+    ogg_page page;
+    page.header = reinterpret_cast<unsigned char*>(file.data() + at);
+    page.header_len = 27 + page.header[26];
+    page.body = page.header + page.header_len;
+    page.body_len = 0;
+    for (long i = 0; i < page.header[26]; ++i) page.body_len += page.header[27 + i];
+    ogg_page_checksum_set(&page);
+}
+
+inline void PutLe32(std::string& file, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+// A stream of these packets alone, begun and ended, each on a page of its own.
+inline std::string OneStream(int serial, const std::vector<std::string>& packets)
+{
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, serial);
+    std::string out;
+    for (size_t i = 0; i < packets.size(); ++i) {
+        ogg_packet packet{};
+        packet.packet = reinterpret_cast<unsigned char*>(const_cast<char*>(packets[i].data()));
+        packet.bytes = static_cast<long>(packets[i].size());
+        packet.b_o_s = i == 0;
+        packet.e_o_s = i + 1 == packets.size();
+        packet.packetno = static_cast<ogg_int64_t>(i);
+        ogg_stream_packetin(&stream, &packet);
+        TakePages(stream, true, out);
+    }
+    ogg_stream_clear(&stream);
+    return out;
+}
+
+// The packets of a file of one stream, with the granule position of each.
+struct Packets {
+    std::vector<std::string> bytes;
+    std::vector<int64_t> granules;
+    uint32_t serial = 0;
+};
+
+inline Packets PacketsOf(const std::string& file)
+{
+    Packets out;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* to = ogg_sync_buffer(&sync, static_cast<long>(file.size()));
+    std::copy(file.begin(), file.end(), to);
+    ogg_sync_wrote(&sync, static_cast<long>(file.size()));
+    ogg_stream_state stream;
+    ogg_page page;
+    bool begun = false;
+    while (ogg_sync_pageout(&sync, &page) == 1) {
+        if (!begun) {
+            out.serial = static_cast<uint32_t>(ogg_page_serialno(&page));
+            ogg_stream_init(&stream, ogg_page_serialno(&page));
+            begun = true;
+        }
+        ogg_stream_pagein(&stream, &page);
+        ogg_packet packet;
+        while (ogg_stream_packetout(&stream, &packet) == 1) {
+            out.bytes.emplace_back(reinterpret_cast<const char*>(packet.packet), packet.bytes);
+            out.granules.push_back(packet.granulepos);
+        }
+    }
+    if (begun) ogg_stream_clear(&stream);
+    ogg_sync_clear(&sync);
+    return out;
+}
+
+// The same stream with its packets laid on pages of at most `segments`
+// lacing values each, the first header alone on the first page and the
+// third ending its page, as Vorbis has them: the other packets run on from
+// page to page, as some encoders write them.
+inline std::string Repaged(const std::string& file, size_t segments)
+{
+    const Packets packets = PacketsOf(file);
+    std::string out;
+    uint32_t sequence = 0;
+    const auto page = [&](const std::string& lacing, const std::string& body, int flags, int64_t granule) {
+        std::string header = "OggS";
+        header += '\0';
+        header += static_cast<char>(flags);
+        for (int i = 0; i < 8; ++i) header += static_cast<char>(static_cast<uint64_t>(granule) >> (8 * i));
+        PutLe(header, packets.serial, 4);
+        PutLe(header, sequence++, 4);
+        PutLe(header, 0, 4);
+        header += static_cast<char>(lacing.size());
+        const size_t at = out.size();
+        out += header + lacing + body;
+        Reseal(out, at);
+    };
+    std::string lacing, body;
+    int flags = 0x02;  // the first page begins the stream
+    int64_t granule = -1;
+    for (size_t p = 0; p < packets.bytes.size(); ++p) {
+        const std::string& packet = packets.bytes[p];
+        for (size_t done = 0;;) {
+            const size_t now = std::min<size_t>(255, packet.size() - done);
+            lacing += static_cast<char>(now);
+            body += packet.substr(done, now);
+            done += now;
+            const bool last = now < 255;
+            if (last) granule = packets.granules[p];
+            if (((p == 0 || p == 2) && last) || lacing.size() == segments) {
+                const bool ends = last && p + 1 == packets.bytes.size();
+                page(lacing, body, flags | (ends ? 0x04 : 0), granule);
+                lacing.clear(), body.clear();
+                flags = last ? 0 : 0x01;  // the next page continues a packet
+                granule = -1;
+            }
+            if (last) break;
+        }
+    }
+    if (!lacing.empty()) page(lacing, body, flags | 0x04, granule);
     return out;
 }

@@ -173,6 +173,42 @@ std::vector<Codebook> ManyValues(int pairs)
     return books;
 }
 
+// Encoder output of a few kilobytes, one of whose pages, after a page that
+// ends inside a packet, is damaged; and where that page starts.
+std::pair<std::string, size_t> DamagedAfterAContinuedPacket()
+{
+    std::string file =
+        Repaged(SilentOggVorbis({.channels = 2, .rate = 44100, .frames = 44100, .quality = 1.0f, .tone = true}), 20);
+    for (const PageSpan& page : PagesOf(file)) {
+        if (page.at == 0 || (file[page.at + 5] & 0x01) == 0) continue;  // not continuing a packet
+        file[page.at + page.length - 1] ^= 0x10;
+        return {file, page.at};
+    }
+    throw std::runtime_error("no page continues a packet");
+}
+
+// An ordinary sound with a second stream begun beside it, whose one page's
+// body holds a whole link of 256 codebooks of 2^24 - 1 entries each, then a
+// short link at the end. A decoder that searches for pages finds that link.
+std::string LinkHiddenInAPageBody()
+{
+    const std::string sound = SilentOggVorbis({.frames = 4000, .tone = true});
+    const std::vector<Codebook> huge(256, Codebook{.dimensions = 0, .entries = (1u << 24) - 1, .length = 24});
+    const std::string hidden = HandMadeOggVorbis(SetupHeader(huge, true), 2, 3);
+    const size_t first = PagesOf(sound).front().length;
+    return sound.substr(0, first) + OneStream(2, {hidden}) + sound.substr(first) +
+           SilentOggVorbis({.frames = 100, .serial = 4});
+}
+
+// False page headers every 7 bytes, each claiming a body of 41 KB.
+std::string FalsePages(size_t bytes)
+{
+    std::string out;
+    while (out.size() < bytes) out += std::string("OggS\0\0\0", 7);
+    for (size_t at = 26; at < out.size(); at += 7) out[at] = static_cast<char>(0xA0);
+    return out;
+}
+
 // The header of a PCM WAV whose data is `dataBytes` long.
 std::string WavHeader(uint32_t rate, int channels, int bits, uint32_t dataBytes)
 {
@@ -394,6 +430,26 @@ TEST_F(SdlBackendTest, SoundsThatCannotLoadAreNamedWithTheirReason)
     // libvorbis sorts the streams begun side by side in time that grows with
     // their square.
     dir.Write("sound/streams.ogg", VorbisBesideStreams(MostStreams));
+    // A damaged page, a link hidden in a page body, junk between and after
+    // pages and a page of a stream that never began: libvorbisfile, which
+    // searches for pages and seeks, crashed, took gigabytes or minutes.
+    const auto [damaged, damagedAt] = DamagedAfterAContinuedPacket();
+    dir.Write("sound/damaged.ogg", damaged);
+    const std::string sound = SilentOggVorbis({.frames = 8000, .tone = true});
+    dir.Write("sound/junk_between.ogg",
+              sound.substr(0, PagesOf(sound)[2].at) + std::string(1000, 'x') + sound.substr(PagesOf(sound)[2].at));
+    dir.Write("sound/junk_after.ogg", sound + FalsePages(300 << 10));
+    dir.Write("sound/junk.ogg", FalsePages(1 << 20));
+    dir.Write("sound/junk_before.ogg", std::string(100, '\0') + sound);
+    const std::string other = SilentOggVorbis({.frames = 800, .serial = 5});
+    const PageSpan strayPage = PagesOf(other)[1];
+    dir.Write("sound/stray.ogg", sound + sound + other.substr(strayPage.at, strayPage.length));
+    // libvorbis builds a decode map of partitions^dimensions rows for each
+    // residue: 64 residues on one codebook, 2.2 KB, took it 1.5 GB.
+    dir.Write("sound/residues.ogg",
+              HandMadeOggVorbis(SetupHeader({{.dimensions = 18, .entries = 1u << 18, .length = 18}},
+                                            SetupRest{.residues = 64, .partitions = 2}),
+                                50));
     // 21.8 s of 192 kHz stereo: read and decoded whole to be measured.
     const uint32_t large = (16 << 20) + 4;
     std::filesystem::resize_file(dir.Write("sound/large.wav", WavHeader(192000, 2, 16, large)), 44 + large);
@@ -463,6 +519,26 @@ TEST_F(SdlBackendTest, SoundsThatCannotLoadAreNamedWithTheirReason)
         {"sound\\streams.ogg",
          ReportLine("sound/streams.ogg in " + folder +
                     " cannot be read (it holds more than the 64 Ogg streams a sound effect may)" + silent)},
+        {"sound\\damaged.ogg", ReportLine("sound/damaged.ogg in " + folder + " cannot be read (the Ogg page at byte " +
+                                          std::to_string(damagedAt) + " fails its checksum)" + silent)},
+        {"sound\\junk_between.ogg",
+         ReportLine("sound/junk_between.ogg in " + folder + " cannot be read (no Ogg page starts at byte " +
+                    std::to_string(PagesOf(sound)[2].at) + ")" + silent)},
+        {"sound\\junk_after.ogg",
+         ReportLine("sound/junk_after.ogg in " + folder + " cannot be read (the Ogg page at byte " +
+                    std::to_string(sound.size()) + " fails its checksum)" + silent)},
+        {"sound\\junk.ogg", ReportLine("sound/junk.ogg in " + folder +
+                                       " cannot be read (the Ogg page at byte 0 fails its checksum)" + silent)},
+        {"sound\\junk_before.ogg",
+         ReportLine("sound/junk_before.ogg in " + folder + " cannot be read (it is not an Ogg or WAV sound)" + silent)},
+        {"sound\\stray.ogg",
+         ReportLine("sound/stray.ogg in " + folder + " cannot be read (the Ogg page at byte " +
+                    std::to_string(2 * sound.size()) + " is of no stream begun and not yet ended)" + silent)},
+        {"sound\\residues.ogg",
+         ReportLine("sound/residues.ogg in " + folder +
+                    " cannot be read (its residues' decode maps would hold more than the 262144 values a sound "
+                    "effect may)" +
+                    silent)},
         {"sound\\large.wav",
          ReportLine("sound/large.wav in " + folder +
                     " cannot be read (it is 16777264 bytes, more than any sound effect the game can use)" + silent)},
@@ -518,7 +594,20 @@ TEST_F(SdlBackendTest, SoundsWithinTheBoundsLoad)
     dir.Write("sound/entries.ogg", HandMadeOggVorbis(SetupHeader(ManyEntries(17, 1), true), 50));
     dir.Write("sound/values.ogg", HandMadeOggVorbis(SetupHeader(ManyValues(0), true), 50));
     dir.Write("sound/streams.ogg", VorbisBesideStreams(MostStreams - 1));
-    for (const char* name : {"dense.ogg", "entries.ogg", "values.ogg", "streams.ogg"}) files.push_back(name);
+    dir.Write("sound/residues.ogg",
+              HandMadeOggVorbis(SetupHeader({{.dimensions = 2, .entries = 1u << 17, .length = 17}},
+                                            SetupRest{.residues = 64, .partitions = 16}),
+                                50));
+    // Nothing reads the bodies of pages it does not decode.
+    dir.Write("sound/hidden.ogg", LinkHiddenInAPageBody());
+    for (const char* name : {"dense.ogg", "entries.ogg", "values.ogg", "streams.ogg", "residues.ogg", "hidden.ogg"})
+        files.push_back(name);
+    // Exactly 30 s, at any rate.
+    for (long rate : {8000L, 16000L, 32000L, 44100L, 48000L}) {
+        const std::string name = "thirty_" + std::to_string(rate) + ".ogg";
+        dir.Write("sound/" + name, SilentOggVorbis({.rate = rate, .frames = 30 * rate, .encodedFrames = rate / 2}));
+        files.push_back(name);
+    }
     for (const std::string& name : files) {
         SCOPED_TRACE(name);
         ::testing::internal::CaptureStderr();

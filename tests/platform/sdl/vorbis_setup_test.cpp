@@ -1,22 +1,27 @@
-// The setup header reader on packets written by hand, codebook by codebook:
-// each kind of codeword lengths and lookup is read to its end, so that the
-// codebooks after it count too, and what a header declared counts however
-// it ends. And libvorbis's encoder across its range stays within bounds.
+// The Vorbis header reader on packets written by hand, codebook by codebook
+// and residue by residue: each kind of codeword lengths and lookup is read
+// to its end, what a header declared counts however it ends, the residues'
+// decode maps count as libvorbis would build them, and the reader takes a
+// header whole exactly where libvorbis does. libvorbis's encoder across its
+// range stays well within the bounds.
 #include "platform/vorbis_setup.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "platform/sdl_sound_length.h"
+#include "platform/ogg_vorbis_decode.h"
+#include "platform/sound_effect_bounds.h"
 #include "support/ogg_vorbis_making.h"
 
 namespace {
 
-sdlkit::CodebookSizes SizesOf(const std::string& packet)
+sdlkit::SetupHeader Read(const std::string& packet, int channels = 1)
 {
-    return sdlkit::DeclaredCodebookSizes(reinterpret_cast<const unsigned char*>(packet.data()), packet.size());
+    return sdlkit::ReadSetupHeader(reinterpret_cast<const unsigned char*>(packet.data()), packet.size(), channels);
 }
 
 // A setup header whose codebooks are written by `write`, after a count of
@@ -65,9 +70,10 @@ TEST(VorbisSetupTest, CodebooksAreReadToTheirEnd)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const sdlkit::CodebookSizes sizes = SizesOf(c.packet);
-        EXPECT_EQ(sizes.entries, c.entries);
-        EXPECT_EQ(sizes.values, c.values);
+        const sdlkit::SetupHeader header = Read(c.packet);
+        EXPECT_EQ(header.costs.entries, c.entries);
+        EXPECT_EQ(header.costs.values, c.values);
+        EXPECT_EQ(header.whole, std::string(c.name).starts_with("decodable"));
     }
 }
 
@@ -75,7 +81,7 @@ TEST(VorbisSetupTest, CodebooksAreReadToTheirEnd)
 // before it finds the header cut short or faulty.
 TEST(VorbisSetupTest, WhatWasDeclaredCountsWhereverTheHeaderEnds)
 {
-    const Codebook first = {.entries = 3};
+    const Codebook first = {.entries = 3, .length = 2};
     const Codebook second = {.dimensions = 2, .entries = 1000, .lengths = Codebook::Sparse, .length = 9, .lookup = 2};
     const std::string whole = SetupHeader({first, second}, false);
     // Where the second codebook's entries end, in whole bytes.
@@ -97,39 +103,150 @@ TEST(VorbisSetupTest, WhatWasDeclaredCountsWhereverTheHeaderEnds)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
-        const sdlkit::CodebookSizes sizes = SizesOf(whole.substr(0, c.bytes));
-        EXPECT_EQ(sizes.entries, c.entries);
-        EXPECT_EQ(sizes.values, c.values);
+        const sdlkit::SetupHeader header = Read(whole.substr(0, c.bytes));
+        EXPECT_EQ(header.costs.entries, c.entries);
+        EXPECT_EQ(header.costs.values, c.values);
+    }
+}
+
+// libvorbis builds, for each residue, partitions^dimensions rows of its
+// classification codebook, each of dimensions values; it takes no more rows
+// than that codebook has entries.
+TEST(VorbisSetupTest, ResiduesCountTheirDecodeMaps)
+{
+    const struct {
+        const char* name;
+        Codebook classBook;
+        SetupRest rest;
+        unsigned long long mapValues;
+        bool whole;
+    } cases[] = {
+        {"one partition", {.dimensions = 3, .entries = 8, .length = 3}, {}, 3, true},
+        {"10^2 rows of 2", {.dimensions = 2, .entries = 100, .length = 7}, {.partitions = 10}, 200, true},
+        {"three such residues",
+         {.dimensions = 2, .entries = 100, .length = 7},
+         {.residues = 3, .partitions = 10},
+         600,
+         true},
+        {"more rows than entries", {.dimensions = 2, .entries = 120, .length = 7}, {.partitions = 11}, 0, false},
+        // 2.2 KB: 64 residues of 2^18 rows of 18 values, some 300 million.
+        {"the widest rows the entries allow",
+         {.dimensions = 18, .entries = 1u << 18, .length = 18},
+         {.residues = 64, .partitions = 2},
+         64ULL * 18 << 18,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const sdlkit::SetupHeader header = Read(SetupHeader({c.classBook}, c.rest));
+        EXPECT_EQ(header.costs.mapValues, c.mapValues);
+        EXPECT_EQ(header.whole, c.whole);
+    }
+}
+
+// The three headers given to libvorbis, and whether it takes them.
+bool LibvorbisTakes(const std::string& ident, const std::string& setup)
+{
+    vorbis_info info;
+    vorbis_comment comment;
+    vorbis_info_init(&info);
+    vorbis_comment_init(&comment);
+    BitWriter comments;
+    comments.Put(0, 32), comments.Put(0, 32), comments.Put(1, 1);
+    const std::string packets[] = {ident, std::string("\x03vorbis", 7) + comments.Bytes(), setup};
+    bool taken = true;
+    for (int i = 0; i < 3 && taken; ++i) {
+        ogg_packet packet{};
+        packet.packet = reinterpret_cast<unsigned char*>(const_cast<char*>(packets[i].data()));
+        packet.bytes = static_cast<long>(packets[i].size());
+        packet.b_o_s = i == 0;
+        taken = vorbis_synthesis_headerin(&info, &comment, &packet) == 0;
+    }
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    return taken;
+}
+
+// The identification and setup headers of a file of one stream.
+std::pair<std::string, std::string> HeadersOf(const std::string& file)
+{
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* to = ogg_sync_buffer(&sync, static_cast<long>(file.size()));
+    std::memcpy(to, file.data(), file.size());
+    ogg_sync_wrote(&sync, static_cast<long>(file.size()));
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 1);
+    std::vector<std::string> packets;
+    ogg_page page;
+    while (packets.size() < 3 && ogg_sync_pageout(&sync, &page) == 1) {
+        ogg_stream_pagein(&stream, &page);
+        ogg_packet packet;
+        while (packets.size() < 3 && ogg_stream_packetout(&stream, &packet) == 1)
+            packets.emplace_back(reinterpret_cast<const char*>(packet.packet), packet.bytes);
+    }
+    ogg_stream_clear(&stream);
+    ogg_sync_clear(&sync);
+    if (packets.size() < 3) throw std::runtime_error("the encoder's headers are not whole");
+    return {packets[0], packets[2]};
+}
+
+// Where the reader takes a header whole, libvorbis does, and where it does
+// not, libvorbis does not either: the encoder's headers with every single
+// bit flipped in turn, and cut short at every byte.
+TEST(VorbisSetupTest, TakesAHeaderWholeExactlyWhereLibvorbisDoes)
+{
+    for (int channels : {1, 2}) {
+        const auto [ident, setup] = HeadersOf(SilentOggVorbis({.channels = channels}));
+        const int wide = channels;
+        const auto check = [&](const std::string& changed, const std::string& what) {
+            const bool ours = Read(changed, wide).whole;
+            if (ours != LibvorbisTakes(ident, changed)) {
+                ADD_FAILURE() << what << ": the reader " << (ours ? "takes" : "refuses") << " it, libvorbis does not";
+                return false;
+            }
+            return true;
+        };
+        ASSERT_TRUE(check(setup, "the whole header"));
+        ASSERT_TRUE(Read(setup, channels).whole);
+        int failures = 0;
+        for (size_t bit = 7 * 8; bit < setup.size() * 8 && failures < 5; ++bit) {
+            std::string changed = setup;
+            changed[bit / 8] = static_cast<char>(changed[bit / 8] ^ (1 << (bit % 8)));
+            if (!check(changed, "bit " + std::to_string(bit) + " flipped")) ++failures;
+        }
+        for (size_t bytes = 7; bytes < setup.size() && failures < 5; ++bytes)
+            if (!check(setup.substr(0, bytes), "cut to " + std::to_string(bytes) + " bytes")) ++failures;
     }
 }
 
 // Every quality, channel count and a range of rates libvorbis encodes, with
-// a wide margin under the bounds; and the game's own sounds.
+// a wide margin under the bounds.
 TEST(VorbisSetupTest, TheEncodersSetupsAreWithinTheBounds)
 {
-    unsigned long long mostEntries = 0, mostValues = 0;
+    sdlkit::SetupCosts most;
     for (int channels = 1; channels <= 8; ++channels) {
         for (long rate : {8000L, 11025L, 22050L, 44100L, 96000L, 192000L}) {
             for (int tenths = -1; tenths <= 10; ++tenths) {
                 SCOPED_TRACE(std::to_string(channels) + " channels at " + std::to_string(rate) + " Hz, quality " +
                              std::to_string(tenths) + "/10");
-                const std::string file = SilentOggVorbis(
-                    {.channels = channels, .rate = rate, .frames = 0, .quality = static_cast<float>(tenths) / 10});
-                EXPECT_EQ(sdlkit::SoundProblem(std::vector<unsigned char>(file.begin(), file.end())), "");
-                sdlkit::OggSetupScan most;
-                most.streams = sdlkit::MostOggStreams;
-                most.codebooks = {sdlkit::MostCodebookEntries, sdlkit::MostCodebookValues};
-                const sdlkit::OggSetupScan scan =
-                    sdlkit::ScanOggSetup(std::vector<unsigned char>(file.begin(), file.end()), most);
-                EXPECT_EQ(scan.streams, 1);
-                mostEntries = std::max(mostEntries, scan.codebooks.entries);
-                mostValues = std::max(mostValues, scan.codebooks.values);
+                const float quality = static_cast<float>(tenths) / 10;
+                const std::string file =
+                    SilentOggVorbis({.channels = channels, .rate = rate, .frames = 0, .quality = quality});
+                std::vector<unsigned char> wav;
+                EXPECT_EQ(sdlkit::DecodeOggVorbis(std::vector<unsigned char>(file.begin(), file.end()), wav), "");
+                const sdlkit::SetupHeader header = Read(HeadersOf(file).second, channels);
+                EXPECT_TRUE(header.whole);
+                most.entries = std::max(most.entries, header.costs.entries);
+                most.values = std::max(most.values, header.costs.values);
+                most.mapValues = std::max(most.mapValues, header.costs.mapValues);
             }
         }
     }
-    EXPECT_GT(mostEntries, 0u);
-    EXPECT_LT(mostEntries * 10, sdlkit::MostCodebookEntries);
-    EXPECT_LT(mostValues * 10, sdlkit::MostCodebookValues);
+    EXPECT_GT(most.mapValues, 0u);
+    EXPECT_LT(most.entries * 10, sdlkit::MostCodebookEntries);
+    EXPECT_LT(most.values * 10, sdlkit::MostCodebookValues);
+    EXPECT_LT(most.mapValues * 10, sdlkit::MostResidueMapValues);
 }
 
 }  // namespace

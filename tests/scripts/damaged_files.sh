@@ -29,6 +29,20 @@ timeline=$(cd "$(dirname "$0")/../playthroughs" && pwd)/NormalGameReachesTheEndi
 work=$(mktemp -d 2>&1) || { echo "damaged_files: cannot make a scratch folder in ${TMPDIR:-/tmp}: ${work##*: }" >&2; exit 1; }
 # A folder left without permissions must not stop its own removal.
 trap 'chmod -R u+rwx "$work"; rm -rf "$work"' EXIT
+# Ctrl-C or SIGTERM stops the script at once, the run under way too: timeout
+# puts the game in a process group of its own, out of the terminal's reach,
+# and bash would go on once it ended.
+player=
+stop() {
+  trap '' INT TERM
+  if [ -n "$player" ]; then
+    kill -TERM "$player" 2>/dev/null
+    wait "$player" 2>/dev/null
+  fi
+  exit "$1"
+}
+trap 'stop 130' INT
+trap 'stop 143' TERM
 # The runs start in the game folder: a relative TMPDIR would not reach it.
 absolute=$(cd "$work" && pwd) || exit 1
 work=$absolute
@@ -141,8 +155,11 @@ fail() {
 }
 # Plays in the game folder, bounded in time: status and stderr.
 play() {
-  (cd "$game" && timeout 120 "${as_user[@]}" "$work/quorvane-headless" "$@" >/dev/null 2>"$work/said")
+  (cd "$game" && exec timeout 120 "${as_user[@]}" "$work/quorvane-headless" "$@" >/dev/null 2>"$work/said") &
+  player=$!
+  wait "$player"
   status=$?
+  player=
   runs=$((runs + 1))
 }
 check_status() {

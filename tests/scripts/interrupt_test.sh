@@ -4,10 +4,11 @@
 # take a moment, remove their scratch folder and exit 72. Ctrl-C (SIGINT to
 # the whole group) or SIGTERM during the fuzzing must stop ./test at once,
 # with one line and the signal's status, start no further fuzzer, and leave
-# nothing in TMPDIR.
+# nothing in TMPDIR. The damaged-files test likewise.
 # usage: interrupt_test.sh [TEST_SCRIPT]
 set -uo pipefail
 script=$(realpath "${1:-$(dirname "$0")/../../test}")
+damaged_files=$(realpath "$(dirname "$0")/damaged_files.sh")
 scratch=$(mktemp -d 2>&1) || { echo "interrupt_test: cannot make a scratch folder in ${TMPDIR:-/tmp}: ${scratch##*: }" >&2; exit 1; }
 trap 'rm -rf "$scratch"' EXIT
 # shellcheck source=case_table.sh
@@ -110,6 +111,37 @@ case_fuzzer_interrupted_alone() {
   finish
   expect_status 130
   expect_stopped_at_once
+}
+
+# The damaged-files test, on a fake runner that plays until stopped: the
+# game runs under timeout, in a process group of its own, which Ctrl-C does
+# not reach; the script must stop it and itself at once, and leave nothing.
+case_ctrl_c_to_damaged_files() {
+  dir=$scratch/$case_name
+  control=$dir/control
+  mkdir -p "$dir/game" "$dir/data/sound" "$dir/tmp" "$control"
+  printf '#!/usr/bin/env bash\necho $$ >%q\nwhile :; do sleep 0.1; done\n' "$control/runner.pid" \
+    >"$dir/game/quorvane-headless"
+  chmod +x "$dir/game/quorvane-headless"
+  echo "S:0:a.ogg" >"$dir/data/asndcnf.txt"
+  for f in tilebmp.bmp tileteki.bmp bmpaa.png sound/a.ogg mus_d.mp3 musu_hap.mp3 zscrcnf.txt; do
+    head -c 100 /dev/zero >"$dir/data/$f"
+  done
+  (
+    trap - INT QUIT
+    TMPDIR=$dir/tmp exec setsid "$damaged_files" "$dir/game" "$dir/data"
+  ) >"$dir/output" 2>&1 &
+  pid=$!
+  for _ in $(seq 600); do
+    [ -s "$control/runner.pid" ] && break
+    sleep 0.1
+  done
+  [ -s "$control/runner.pid" ] || fail "the runner did not start within 60 s"
+  kill -INT -- "-$pid"
+  finish
+  expect_status 130
+  ! running "$(cat "$control/runner.pid")" || fail "left the runner running"
+  [ -z "$(ls -A "$dir/tmp")" ] || fail "left in TMPDIR: $(ls -A "$dir/tmp")"
 }
 
 run_cases interrupt_test

@@ -45,19 +45,28 @@ setup() {
   for name in screen_config sound_config picture; do fake_fuzzer "$tree/build/fuzz/${name}_fuzz" "$control"; done
 }
 
-# Starts ./test as a terminal would, in a process group of its own that takes
-# Ctrl-C, and waits until the first fuzzer runs.
-start() {
+# Starts a command as a terminal would, in a process group of its own that
+# takes Ctrl-C, and waits until FILE holds the pid that says WHAT runs.
+# usage: start_until FILE WHAT COMMAND...
+start_until() {
+  local file=$1 what=$2
+  shift 2
   (
     trap - INT QUIT
-    cd "$tree" && PATH=$dir/bin:$PATH TMPDIR=$dir/tmp exec setsid ./test
+    exec setsid "$@"
   ) >"$dir/output" 2>&1 &
   pid=$!
   for _ in $(seq 600); do
-    [ -s "$control/screen_config_fuzz.pid" ] && return
+    [ -s "$file" ] && return
     sleep 0.1
   done
-  fail "the first fuzzer did not start within 60 s"
+  fail "$what did not start within 60 s"
+}
+
+# ./test, until the first fuzzer runs.
+start() {
+  start_until "$control/screen_config_fuzz.pid" "the first fuzzer" \
+    env -C "$tree" PATH="$dir/bin:$PATH" TMPDIR="$dir/tmp" ./test
 }
 
 # There, and not only waiting for its status to be read.
@@ -127,16 +136,7 @@ case_ctrl_c_to_damaged_files() {
   for f in tilebmp.bmp tileteki.bmp bmpaa.png sound/a.ogg mus_d.mp3 musu_hap.mp3 zscrcnf.txt; do
     head -c 100 /dev/zero >"$dir/data/$f"
   done
-  (
-    trap - INT QUIT
-    TMPDIR=$dir/tmp exec setsid "$damaged_files" "$dir/game" "$dir/data"
-  ) >"$dir/output" 2>&1 &
-  pid=$!
-  for _ in $(seq 600); do
-    [ -s "$control/runner.pid" ] && break
-    sleep 0.1
-  done
-  [ -s "$control/runner.pid" ] || fail "the runner did not start within 60 s"
+  start_until "$control/runner.pid" "the runner" env TMPDIR="$dir/tmp" "$damaged_files" "$dir/game" "$dir/data"
   kill -INT -- "-$pid"
   finish
   expect_status 130

@@ -28,11 +28,6 @@ std::string Its(const std::string& what, int link)
     return "the " + what + " of its link " + std::to_string(link + 1);
 }
 
-bool IsHeader(const ogg_packet& packet, unsigned char type)
-{
-    return packet.bytes >= 7 && packet.packet[0] == type && std::memcmp(packet.packet + 1, "vorbis", 6) == 0;
-}
-
 struct Format {
     int channels = 0;
     unsigned long rate = 0;
@@ -128,20 +123,6 @@ void ForEachSoundPage(const std::vector<unsigned char>& bytes, size_t end, Visit
     }
 }
 
-std::string ChannelProblem(int channels)
-{
-    if (channels <= MostSoundChannels) return {};
-    return "it has " + std::to_string(channels) + " channels, more than the " + std::to_string(MostSoundChannels) +
-           " a sound effect may";
-}
-
-std::string RateProblem(unsigned long rate)
-{
-    if (rate <= static_cast<unsigned long>(HighestSoundRate)) return {};
-    return "it is sampled at " + std::to_string(rate) + " Hz, more than the " + std::to_string(HighestSoundRate) +
-           " a sound effect may";
-}
-
 std::string CostProblem(const SetupCosts& costs)
 {
     if (costs.entries > MostCodebookEntries)
@@ -170,7 +151,7 @@ std::string ReadHeaders(const std::vector<unsigned char>& bytes, size_t end, std
     const auto readPacket = [&](const ogg_packet& packet, int link) -> std::string {
         const size_t size = static_cast<size_t>(packet.bytes);
         if (++packets == 1) {
-            if (!IsHeader(packet, 1))
+            if (!IsVorbisHeader(packet.packet, size, 1))
                 return link == 0 ? NotOggVorbis : "its link " + std::to_string(link + 1) + " is not Ogg Vorbis";
             ident = ReadIdentHeader(packet.packet, size);
             if (!ident.whole) return Its("Vorbis identification header", link) + " is faulty";
@@ -183,7 +164,7 @@ std::string ReadHeaders(const std::vector<unsigned char>& bytes, size_t end, std
             return why;
         }
         if (packets == 2) {
-            if (!IsHeader(packet, 3)) return Its("Vorbis comment header", link) + " is missing";
+            if (!IsVorbisHeader(packet.packet, size, 3)) return Its("Vorbis comment header", link) + " is missing";
             if (!IsWholeCommentHeader(packet.packet, size)) return Its("Vorbis comment header", link) + " is faulty";
             return {};
         }
@@ -205,8 +186,9 @@ std::string ReadHeaders(const std::vector<unsigned char>& bytes, size_t end, std
         if (packets == 3 || !problem.empty()) return problem.empty();
         stream->Take(page);
         ogg_packet packet;
+        // A gap: none after the walk, which refuses a page missing.
         for (int got; problem.empty() && packets < 3 && (got = stream->Next(packet)) != 0;)
-            problem = got < 0 ? Its("Vorbis headers", link) + " have a gap" : readPacket(packet, link);
+            if (got > 0) problem = readPacket(packet, link);
         if (problem.empty() && packets < 3 && page.ends)
             problem = Its("Vorbis headers", link) + " end before they are whole";
         return problem.empty();

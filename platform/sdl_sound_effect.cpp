@@ -13,20 +13,6 @@ namespace sdlkit {
 
 namespace {
 
-std::string RateProblem(long rate)
-{
-    if (rate <= HighestSoundRate) return {};
-    return "it is sampled at " + std::to_string(rate) + " Hz, more than the " + std::to_string(HighestSoundRate) +
-           " a sound effect may";
-}
-
-std::string ChannelProblem(int channels)
-{
-    if (channels <= MostSoundChannels) return {};
-    return "it has " + std::to_string(channels) + " channels, more than the " + std::to_string(MostSoundChannels) +
-           " a sound effect may";
-}
-
 // Whole seconds when whole, else tenths rounded up: a length just past the
 // bound never reads as the bound itself.
 std::string Seconds(unsigned long long frames, unsigned long long rate)
@@ -81,7 +67,7 @@ std::string WavProblem(std::vector<unsigned char>& bytes)
     if (SDL_LoadWAV_RW(rw, 1, &spec, &samples, &length) == nullptr) return kitcore::SdlSays();
     SDL_FreeWAV(samples);
     std::string problem = ChannelProblem(spec.channels);
-    if (problem.empty()) problem = RateProblem(spec.freq);
+    if (problem.empty()) problem = RateProblem(static_cast<unsigned long>(spec.freq));
     if (!problem.empty()) return problem;
     const unsigned long long frames = length / (SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels);
     if (frames <= static_cast<unsigned long long>(LongestSoundSeconds) * spec.freq) return {};

@@ -3,6 +3,8 @@
 // a header that makes a decoder allocate gigabytes, are refused before that.
 #pragma once
 
+#include <string>
+
 namespace sdlkit {
 
 // The game's longest effect lasts under two seconds; 30 s of the device's
@@ -29,5 +31,9 @@ constexpr unsigned long long MostResidueMapValues = 1ULL << 18;
 // Three times 30 s of CD-quality stereo. A WAV is decoded whole to be
 // measured, to at most four times its size (ADPCM).
 constexpr long long LargestSoundFile = 16LL << 20;
+
+// "" when within the bound, else why not, in the line's words.
+std::string ChannelProblem(int channels);
+std::string RateProblem(unsigned long rate);
 
 }  // namespace sdlkit

@@ -55,11 +55,6 @@ private:
 
 constexpr size_t SignatureBytes = 7;
 
-bool Starts(const unsigned char* packet, size_t size, unsigned char type)
-{
-    return size >= SignatureBytes && packet[0] == type && std::memcmp(packet + 1, "vorbis", 6) == 0;
-}
-
 // The bits that hold any number up to `value`.
 int BitsFor(uint32_t value)
 {
@@ -226,10 +221,15 @@ bool ReadMapping(BitReader& in, int channels, uint32_t floors, uint32_t residues
 
 }  // namespace
 
+bool IsVorbisHeader(const unsigned char* packet, size_t size, unsigned char type)
+{
+    return size >= SignatureBytes && packet[0] == type && std::memcmp(packet + 1, "vorbis", 6) == 0;
+}
+
 IdentHeader ReadIdentHeader(const unsigned char* packet, size_t size)
 {
     IdentHeader header;
-    if (!Starts(packet, size, 1)) return header;
+    if (!IsVorbisHeader(packet, size, 1)) return header;
     BitReader in(packet + SignatureBytes, size - SignatureBytes);
     const uint32_t version = in.Read(32);
     header.channels = static_cast<int>(in.Read(8));
@@ -243,7 +243,7 @@ IdentHeader ReadIdentHeader(const unsigned char* packet, size_t size)
 
 bool IsWholeCommentHeader(const unsigned char* packet, size_t size)
 {
-    if (!Starts(packet, size, 3)) return false;
+    if (!IsVorbisHeader(packet, size, 3)) return false;
     // libvorbis takes each length as a signed 32-bit number, held to what is
     // left of the packet (the vendor's, to the whole packet less 8 bytes).
     BitReader in(packet + SignatureBytes, size - SignatureBytes);
@@ -263,7 +263,7 @@ bool IsWholeCommentHeader(const unsigned char* packet, size_t size)
 SetupHeader ReadSetupHeader(const unsigned char* packet, size_t size, int channels)
 {
     SetupHeader header;
-    if (!Starts(packet, size, 5) || channels < 1) return header;
+    if (!IsVorbisHeader(packet, size, 5) || channels < 1) return header;
     BitReader in(packet + SignatureBytes, size - SignatureBytes);
     std::vector<Codebook> books(in.Read(8) + 1);
     if (in.Failed()) return header;

@@ -9,6 +9,10 @@
 
 namespace sdlkit {
 
+// Whether a packet starts as a Vorbis header of `type` (1, 3 or 5, then
+// "vorbis").
+bool IsVorbisHeader(const unsigned char* packet, size_t size, unsigned char type);
+
 struct IdentHeader {
     // Whether libvorbis would take it.
     bool whole = false;

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/common/png_chunk_bound.h"
+#include "platform/common/png_streams.h"
 
 namespace kitcore {
 

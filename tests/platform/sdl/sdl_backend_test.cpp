@@ -123,20 +123,11 @@ std::string OpusBesideVorbis(int packets)
     return out;
 }
 
-// The length of the page that starts `file`.
-size_t FirstPageLength(const std::string& file)
-{
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(file.at(i)); };
-    size_t length = 27 + byte(26);
-    for (size_t i = 0; i < byte(26); ++i) length += byte(27 + i);
-    return length;
-}
-
 // A short Vorbis stream with `others` streams of one byte begun beside it.
 std::string VorbisBesideStreams(int others)
 {
     const std::string vorbis = SilentOggVorbis({});
-    const size_t first = FirstPageLength(vorbis);
+    const size_t first = PagesOf(vorbis).front().length;
     std::string out = vorbis.substr(0, first);
     const std::string byte(1, '\0');
     for (int i = 0; i < others; ++i) {

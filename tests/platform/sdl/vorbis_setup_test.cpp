@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -167,37 +165,15 @@ bool LibvorbisTakes(const std::string& ident, const std::string& setup)
     return taken;
 }
 
-// The identification and setup headers of a file of one stream.
-std::pair<std::string, std::string> HeadersOf(const std::string& file)
-{
-    ogg_sync_state sync;
-    ogg_sync_init(&sync);
-    char* to = ogg_sync_buffer(&sync, static_cast<long>(file.size()));
-    std::memcpy(to, file.data(), file.size());
-    ogg_sync_wrote(&sync, static_cast<long>(file.size()));
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 1);
-    std::vector<std::string> packets;
-    ogg_page page;
-    while (packets.size() < 3 && ogg_sync_pageout(&sync, &page) == 1) {
-        ogg_stream_pagein(&stream, &page);
-        ogg_packet packet;
-        while (packets.size() < 3 && ogg_stream_packetout(&stream, &packet) == 1)
-            packets.emplace_back(reinterpret_cast<const char*>(packet.packet), packet.bytes);
-    }
-    ogg_stream_clear(&stream);
-    ogg_sync_clear(&sync);
-    if (packets.size() < 3) throw std::runtime_error("the encoder's headers are not whole");
-    return {packets[0], packets[2]};
-}
-
 // Where the reader takes a header whole, libvorbis does, and where it does
 // not, libvorbis does not either: the encoder's headers with every single
 // bit flipped in turn, and cut short at every byte.
 TEST(VorbisSetupTest, TakesAHeaderWholeExactlyWhereLibvorbisDoes)
 {
     for (int channels : {1, 2}) {
-        const auto [ident, setup] = HeadersOf(SilentOggVorbis({.channels = channels}));
+        const std::vector<std::string> headers = PacketsOf(SilentOggVorbis({.channels = channels})).bytes;
+        ASSERT_GE(headers.size(), 3u);
+        const std::string &ident = headers[0], &setup = headers[2];
         const int wide = channels;
         const auto check = [&](const std::string& changed, const std::string& what) {
             const bool ours = Read(changed, wide).whole;
@@ -235,7 +211,9 @@ TEST(VorbisSetupTest, TheEncodersSetupsAreWithinTheBounds)
                     SilentOggVorbis({.channels = channels, .rate = rate, .frames = 0, .quality = quality});
                 std::vector<unsigned char> wav;
                 EXPECT_EQ(sdlkit::DecodeOggVorbis(std::vector<unsigned char>(file.begin(), file.end()), wav), "");
-                const sdlkit::SetupHeader header = Read(HeadersOf(file).second, channels);
+                const std::vector<std::string> headers = PacketsOf(file).bytes;
+                ASSERT_GE(headers.size(), 3u);
+                const sdlkit::SetupHeader header = Read(headers[2], channels);
                 EXPECT_TRUE(header.whole);
                 most.entries = std::max(most.entries, header.costs.entries);
                 most.values = std::max(most.values, header.costs.values);

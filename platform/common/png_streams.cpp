@@ -1,4 +1,4 @@
-#include "platform/common/png_chunk_bound.h"
+#include "platform/common/png_streams.h"
 
 #include <zlib.h>
 

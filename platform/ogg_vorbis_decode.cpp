@@ -19,7 +19,6 @@ namespace {
 
 constexpr const char* NotOggVorbis = "it is not an Ogg Vorbis sound";
 constexpr const char* OggDidNotStart = "the Ogg library could not start";
-constexpr size_t WavHeaderBytes = 44;
 
 // "its setup header", or for a later link "the setup header of its link 2".
 std::string Its(const std::string& what, int link)
@@ -207,44 +206,21 @@ int16_t Sample(float value)
     return static_cast<int16_t>(scaled);
 }
 
-void PutLe(std::vector<unsigned char>& out, size_t at, uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i) out[at + i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
-void WriteWavHeader(std::vector<unsigned char>& wav, const Format& format)
-{
-    const uint32_t frameBytes = 2 * static_cast<uint32_t>(format.channels);
-    const auto dataBytes = static_cast<uint32_t>(wav.size() - WavHeaderBytes);
-    std::memcpy(wav.data(), "RIFF", 4);
-    PutLe(wav, 4, 36 + dataBytes, 4);
-    std::memcpy(wav.data() + 8, "WAVEfmt ", 8);
-    PutLe(wav, 16, 16, 4);  // the format's size
-    PutLe(wav, 20, 1, 2);   // integer PCM
-    PutLe(wav, 22, static_cast<uint32_t>(format.channels), 2);
-    PutLe(wav, 24, static_cast<uint32_t>(format.rate), 4);
-    PutLe(wav, 28, static_cast<uint32_t>(format.rate) * frameBytes, 4);
-    PutLe(wav, 32, frameBytes, 2);
-    PutLe(wav, 34, 16, 2);
-    std::memcpy(wav.data() + 36, "data", 4);
-    PutLe(wav, 40, dataBytes, 4);
-}
-
 // Every link's packets, in order, each decoded once, up to the bounds.
 std::string Decode(const std::vector<unsigned char>& bytes, size_t end, const std::vector<Format>& links,
-                   std::vector<unsigned char>& wav)
+                   DecodedSamples& samples)
 {
     const Format format = links.front();
     // All links share the first's rate and channels.
     const uint64_t mostFrames = static_cast<uint64_t>(LongestSoundSeconds) * format.rate;
     const auto channels = static_cast<uint64_t>(format.channels);
     uint64_t frames = 0;
-    std::string problem;
     // A link's decoder, ended before the next link's begins.
     std::unique_ptr<VorbisDecoder> decoder;
     std::optional<PacketStream> stream;
     int current = -1, packets = 0;
-    wav.assign(WavHeaderBytes, 0);
+    std::vector<int16_t> piece;
+    std::string problem = samples.Start(format.channels, format.rate);
     const auto takeDecoded = [&] {
         float** pcm = nullptr;
         for (int got; problem.empty() && (got = decoder->Decoded(&pcm)) > 0; decoder->Taken(got)) {
@@ -256,16 +232,11 @@ std::string Decode(const std::vector<unsigned char>& bytes, size_t end, const st
                 problem = "once decoded its channels would hold more than the " + std::to_string(MostSoundSamples) +
                           " samples a sound effect may";
             } else {
-                const size_t at = wav.size();
-                wav.resize(at + now * channels * 2);
-                unsigned char* out = wav.data() + at;
-                for (int i = 0; i < got; ++i) {
-                    for (uint64_t c = 0; c < channels; ++c) {
-                        const auto sample = static_cast<uint16_t>(Sample(pcm[c][i]));
-                        *out++ = static_cast<unsigned char>(sample & 0xFF);
-                        *out++ = static_cast<unsigned char>(sample >> 8);
-                    }
-                }
+                piece.resize(now * channels);
+                int16_t* out = piece.data();
+                for (int i = 0; i < got; ++i)
+                    for (uint64_t c = 0; c < channels; ++c) *out++ = Sample(pcm[c][i]);
+                problem = samples.Take(piece.data(), now);
                 frames += now;
             }
         }
@@ -299,25 +270,18 @@ std::string Decode(const std::vector<unsigned char>& bytes, size_t end, const st
         }
         return problem.empty();
     });
-    if (!problem.empty()) {
-        wav.clear();
-        wav.shrink_to_fit();
-        return problem;
-    }
-    WriteWavHeader(wav, format);
-    return {};
+    return problem;
 }
 
 }  // namespace
 
-std::string DecodeOggVorbis(const std::vector<unsigned char>& bytes, std::vector<unsigned char>& wav)
+std::string DecodeOggVorbis(const std::vector<unsigned char>& bytes, DecodedSamples& samples)
 {
-    wav.clear();
     const OggWalk walk = WalkOggPages(bytes, MostOggStreams);
     if (!walk.problem.empty()) return walk.problem;
     std::vector<Format> links;
     std::string problem = ReadHeaders(bytes, walk.end, links);
-    if (problem.empty()) problem = Decode(bytes, walk.end, links, wav);
+    if (problem.empty()) problem = Decode(bytes, walk.end, links, samples);
     return problem;
 }
 

@@ -5,15 +5,29 @@
 // link's headers are read and held against the bounds.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace sdlkit {
 
-// "" and, in `wav`, the sound as a 16-bit PCM WAV at its own rate and
-// channels, the samples as libvorbisfile gives them; else why the file is
-// refused, and `wav` is empty. Chained links play one after another; a
-// link whose rate or channels differ from the first's is refused.
-std::string DecodeOggVorbis(const std::vector<unsigned char>& bytes, std::vector<unsigned char>& wav);
+// What takes a sound's samples as they are decoded. Each returns "" to go
+// on, else why it cannot, which ends the decode with that reason.
+class DecodedSamples {
+public:
+    // Once, before any samples: every link's rate and channels.
+    virtual std::string Start(int channels, unsigned long rate) = 0;
+    // 16-bit samples as libvorbisfile gives them, channels interleaved.
+    virtual std::string Take(const int16_t* samples, size_t frames) = 0;
+
+protected:
+    ~DecodedSamples() = default;
+};
+
+// "" once the whole sound went to `samples`; else why the file is refused.
+// Chained links play one after another; a link whose rate or channels
+// differ from the first's is refused.
+std::string DecodeOggVorbis(const std::vector<unsigned char>& bytes, DecodedSamples& samples);
 
 }  // namespace sdlkit

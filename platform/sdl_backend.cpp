@@ -62,6 +62,7 @@ struct SdlState {
     Uint32 paletteFormat = 0;     // SDL_PIXELFORMAT_UNKNOWN: none yet
     std::vector<int> columns;     // back-buffer column of each window column
     bool audio = false;
+    sdlkit::MixerFormat mixer;  // what the device opened as
     std::vector<Sound> sounds;  // handle = index + 1
     unsigned playCounter = 0;
     Mix_Music* music = nullptr;
@@ -166,6 +167,8 @@ void StartAudio()
         return;
     }
     Mix_AllocateChannels(32);
+    Uint16 format = 0;
+    Mix_QuerySpec(&s.mixer.frequency, &format, &s.mixer.channels);
     s.audio = true;
 }
 
@@ -629,11 +632,11 @@ int LoadSoundFile(const char* path, int buffers)
     Sound snd;
     snd.buffers = buffers >= 1 && buffers <= SoundBuffers ? buffers : SoundBuffers;
     if (S().audio) {
-        // The mixer keeps a sound decoded whole: it is checked first, and an
-        // Ogg Vorbis one decoded, so that the mixer gets only samples.
+        // The mixer keeps a sound decoded whole: it is checked first, then
+        // decoded and converted, so that the mixer gets only samples.
         std::vector<unsigned char> bytes;
         std::string problem = kitcore::ReadWholeFile(stream, sdlkit::LargestSoundFile, "sound effect", bytes);
-        if (problem.empty()) problem = sdlkit::ReadySoundForMixer(bytes);
+        if (problem.empty()) problem = sdlkit::ReadySoundForMixer(bytes, S().mixer);
         if (!problem.empty()) {
             kitcore::NoteUnusable(path, problem);
             return -1;

@@ -11,9 +11,17 @@
 
 namespace sdlkit {
 
+// The mixer's device, which every sound is converted to before the mixer
+// gets it.
+struct MixerFormat {
+    int frequency = 0;
+    int channels = 0;
+};
+
 // "" when a whole file's bytes are an Ogg Vorbis or WAV sound within the
-// bounds, and `bytes` then holds what the mixer is to load: a WAV as it
-// was, an Ogg Vorbis sound decoded to a WAV. Else why not.
-std::string ReadySoundForMixer(std::vector<unsigned char>& bytes);
+// bounds, and `bytes` then holds what the mixer is to load: the sound
+// decoded, once, and converted to the device's rate and channels, as a
+// 16-bit WAV. Else why not.
+std::string ReadySoundForMixer(std::vector<unsigned char>& bytes, const MixerFormat& mixer);
 
 }  // namespace sdlkit

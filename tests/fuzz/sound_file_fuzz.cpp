@@ -56,11 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::vector<unsigned char> bytes(data, data + size);
     const bool ogg = size >= 4 && std::string(reinterpret_cast<const char*>(data), 4) == "OggS";
-    const std::string problem = sdlkit::ReadySoundForMixer(bytes);
+    // The device the game asks the mixer for.
+    const sdlkit::MixerFormat mixer{44100, 2};
+    const std::string problem = sdlkit::ReadySoundForMixer(bytes, mixer);
     // The header reader reads as libvorbis does, so libvorbis never refuses
     // what it took.
     Check(problem.find("libvorbis refuses") == std::string::npos);
     if (!problem.empty() || !ogg) return 0;
-    Check(sdlkit::ReadySoundForMixer(bytes).empty());
+    Check(sdlkit::ReadySoundForMixer(bytes, mixer).empty());
     return 0;
 }

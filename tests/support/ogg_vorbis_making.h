@@ -1,6 +1,6 @@
 // Ogg Vorbis files made for the tests: encoded silence of any width and
 // length, quick to make however long, and streams whose setup header is
-// written by hand, codebook by codebook.
+// written by hand, codebook by codebook; and a WAV's header.
 #pragma once
 
 #include <ogg/ogg.h>
@@ -340,6 +340,25 @@ inline std::string OneStream(int serial, const std::vector<std::string>& packets
         TakePages(stream, true, out);
     }
     ogg_stream_clear(&stream);
+    return out;
+}
+
+// The header of a PCM WAV whose data is `dataBytes` long.
+inline std::string WavHeader(uint32_t rate, int channels, int bits, uint32_t dataBytes)
+{
+    const int frameBytes = channels * bits / 8;
+    std::string out = "RIFF";
+    PutLe(out, 36 + dataBytes, 4);
+    out += "WAVEfmt ";
+    PutLe(out, 16, 4);
+    PutLe(out, 1, 2);
+    PutLe(out, channels, 2);
+    PutLe(out, rate, 4);
+    PutLe(out, rate * frameBytes, 4);
+    PutLe(out, frameBytes, 2);
+    PutLe(out, bits, 2);
+    out += "data";
+    PutLe(out, dataBytes, 4);
     return out;
 }
 

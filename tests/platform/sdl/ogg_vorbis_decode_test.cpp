@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/ogg_pages.h"
+#include "platform/sdl_sound_effect.h"
 #include "platform/sound_effect_bounds.h"
 #include "support/ogg_vorbis_making.h"
 #include "support/scratch_dir.h"
@@ -30,18 +31,51 @@ struct Decoded {
     std::vector<int16_t> samples;
 };
 
+// Takes what the decoder hands over, as the mixer's converter would.
+class Collected final : public sdlkit::DecodedSamples {
+public:
+    explicit Collected(Decoded& out) : out(out) {}
+    std::string Start(int channels, unsigned long rate) override
+    {
+        EXPECT_EQ(out.channels, 0) << "started twice";
+        out.channels = channels;
+        out.rate = static_cast<long>(rate);
+        return {};
+    }
+    std::string Take(const int16_t* samples, size_t frames) override
+    {
+        EXPECT_GT(out.channels, 0) << "samples before the start";
+        out.samples.insert(out.samples.end(), samples, samples + frames * static_cast<size_t>(out.channels));
+        return {};
+    }
+
+private:
+    Decoded& out;
+};
+
 Decoded Decode(const std::string& file)
 {
     Decoded out;
-    std::vector<unsigned char> wav;
-    out.problem = sdlkit::DecodeOggVorbis(Bytes(file), wav);
-    if (!out.problem.empty()) {
-        EXPECT_TRUE(wav.empty());
-        return out;
+    Collected collected(out);
+    out.problem = sdlkit::DecodeOggVorbis(Bytes(file), collected);
+    return out;
+}
+
+// The fields of a 16-bit PCM WAV's header, checked to be one.
+struct WavFormat {
+    uint32_t channels = 0, rate = 0, dataBytes = 0;
+};
+
+WavFormat WavFormatOf(const std::vector<unsigned char>& wav)
+{
+    WavFormat format;
+    if (wav.size() < 44) {
+        ADD_FAILURE() << "not a WAV: " << wav.size() << " bytes";
+        return format;
     }
-    EXPECT_GE(wav.size(), 44u);
     EXPECT_EQ(std::memcmp(wav.data(), "RIFF", 4), 0);
     EXPECT_EQ(std::memcmp(wav.data() + 8, "WAVEfmt ", 8), 0);
+    EXPECT_EQ(std::memcmp(wav.data() + 36, "data", 4), 0);
     const auto le = [&](size_t at, int bytes) {
         uint32_t value = 0;
         for (int i = 0; i < bytes; ++i) value |= uint32_t{wav[at + i]} << (8 * i);
@@ -51,10 +85,12 @@ Decoded Decode(const std::string& file)
     EXPECT_EQ(le(20, 2), 1u);   // integer PCM
     EXPECT_EQ(le(34, 2), 16u);  // of 16 bits
     EXPECT_EQ(le(40, 4), wav.size() - 44);
-    out.channels = static_cast<int>(le(22, 2));
-    out.rate = static_cast<long>(le(24, 4));
-    for (size_t at = 44; at + 1 < wav.size(); at += 2) out.samples.push_back(static_cast<int16_t>(le(at, 2)));
-    return out;
+    format.channels = le(22, 2);
+    format.rate = le(24, 4);
+    EXPECT_EQ(le(28, 4), format.rate * format.channels * 2);
+    EXPECT_EQ(le(32, 2), format.channels * 2);
+    format.dataBytes = le(40, 4);
+    return format;
 }
 
 // What libvorbisfile reads, 16-bit samples, as the mixer read a file:
@@ -267,6 +303,37 @@ TEST(OggVorbisDecodeTest, LinksShareTheFirstsFormat)
         EXPECT_EQ(Decode(c.file).problem, c.problem);
     }
     EXPECT_EQ(Decode(mono + mono.substr(0, pages[1].at + 5)).samples, Decode(mono).samples);
+}
+
+// The mixer is handed a WAV already at its device's rate and channels, so
+// that it keeps the sound as it is: from Ogg Vorbis and from WAV alike, up
+// or down in rate.
+TEST(OggVorbisDecodeTest, TheMixerGetsAWavAtItsDevicesFormat)
+{
+    std::string wav = WavHeader(22050, 1, 16, 2 * 22050);
+    for (int i = 0; i < 22050; ++i) PutLe(wav, static_cast<uint32_t>(static_cast<uint16_t>(i * 37)), 2);
+    const struct {
+        const char* name;
+        std::string file;
+        long frames, rate;
+    } files[] = {
+        {"Ogg Vorbis", ToneOggVorbis(1, 22050, 22050), 22050, 22050},
+        {"WAV", wav, 22050, 22050},
+        {"Ogg Vorbis of 8 channels", ToneOggVorbis(8, 48000, 4800), 4800, 48000},
+    };
+    for (const auto& f : files) {
+        for (const sdlkit::MixerFormat mixer : {sdlkit::MixerFormat{44100, 2}, sdlkit::MixerFormat{11025, 1}}) {
+            SCOPED_TRACE(std::string(f.name) + " to " + std::to_string(mixer.frequency) + " Hz");
+            std::vector<unsigned char> bytes = Bytes(f.file);
+            ASSERT_EQ(sdlkit::ReadySoundForMixer(bytes, mixer), "");
+            const WavFormat format = WavFormatOf(bytes);
+            EXPECT_EQ(format.channels, static_cast<uint32_t>(mixer.channels));
+            EXPECT_EQ(format.rate, static_cast<uint32_t>(mixer.frequency));
+            // As long as before, give or take the converter's edges.
+            const double seconds = format.dataBytes / (2.0 * mixer.channels * mixer.frequency);
+            EXPECT_NEAR(seconds, static_cast<double>(f.frames) / f.rate, 0.01);
+        }
+    }
 }
 
 // Every link's frames are counted exactly: 30 s loads at every rate, a frame

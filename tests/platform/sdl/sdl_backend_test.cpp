@@ -200,25 +200,6 @@ std::string FalsePages(size_t bytes)
     return out;
 }
 
-// The header of a PCM WAV whose data is `dataBytes` long.
-std::string WavHeader(uint32_t rate, int channels, int bits, uint32_t dataBytes)
-{
-    const int frameBytes = channels * bits / 8;
-    std::string out = "RIFF";
-    PutLe(out, 36 + dataBytes, 4);
-    out += "WAVEfmt ";
-    PutLe(out, 16, 4);
-    PutLe(out, 1, 2);
-    PutLe(out, channels, 2);
-    PutLe(out, rate, 4);
-    PutLe(out, rate * frameBytes, 4);
-    PutLe(out, frameBytes, 2);
-    PutLe(out, bits, 2);
-    out += "data";
-    PutLe(out, dataBytes, 4);
-    return out;
-}
-
 // Mono 8-bit WAV silence.
 std::string SilentWav(uint32_t rate, uint32_t frames)
 {

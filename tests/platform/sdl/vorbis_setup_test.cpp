@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ogg_vorbis_decode.h"
+#include "platform/sdl_sound_effect.h"
 #include "platform/sound_effect_bounds.h"
 #include "support/ogg_vorbis_making.h"
 
@@ -209,8 +209,8 @@ TEST(VorbisSetupTest, TheEncodersSetupsAreWithinTheBounds)
                 const float quality = static_cast<float>(tenths) / 10;
                 const std::string file =
                     SilentOggVorbis({.channels = channels, .rate = rate, .frames = 0, .quality = quality});
-                std::vector<unsigned char> wav;
-                EXPECT_EQ(sdlkit::DecodeOggVorbis(std::vector<unsigned char>(file.begin(), file.end()), wav), "");
+                std::vector<unsigned char> bytes(file.begin(), file.end());
+                EXPECT_EQ(sdlkit::ReadySoundForMixer(bytes, {44100, 2}), "");
                 const std::vector<std::string> headers = PacketsOf(file).bytes;
                 ASSERT_GE(headers.size(), 3u);
                 const sdlkit::SetupHeader header = Read(headers[2], channels);
